@@ -50,10 +50,15 @@ struct StreamValue {
   static StreamValue Text(std::string v);  // String, LString or Utf8String as the writer would
   static StreamValue Bytes(std::string v);
   static StreamValue SetOf(std::vector<std::string> names);
+  static StreamValue Nil() {
+    StreamValue v;
+    v.kind = ValueKind::Nil;
+    return v;
+  }
 
   bool IsInteger() const;
-  bool IsNumber() const;  // any integer kind, Single, Extended, Currency
-  bool IsText() const;    // String, LString, Utf8String, WString
+  bool IsNumber() const;           // any integer kind, Single, Extended, Currency
+  bool IsText() const;             // String, LString, Utf8String, WString
   std::int64_t AsInteger() const;  // numbers rounded; throws std::invalid_argument otherwise
   long double AsReal() const;      // numbers; throws std::invalid_argument otherwise
 
