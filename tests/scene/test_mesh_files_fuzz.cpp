@@ -1,0 +1,108 @@
+// Mutated mesh and material library files must either load or raise FileError: never crash,
+// hang or allocate without bound (run under the sanitizers to see the difference).
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "scene/file_error.h"
+#include "scene/gll_format.h"
+#include "scene/glsm_format.h"
+
+namespace zelmor {
+namespace {
+
+MeshData Seed() {
+  MeshData mesh;
+  MeshObject o;
+  o.name = "obj";
+  o.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  o.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+  o.texCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  o.faceGroups = {{FaceGroupMode::Triangles, {0, 1, 2}, "0"},
+                  {FaceGroupMode::TriangleStrip, {0, 1, 3, 2}, "1"}};
+  mesh.objects = {o, MeshObject{}, o};
+  return mesh;
+}
+
+TGLMaterialLibrary SeedLibrary() {
+  TGLMaterialLibrary library;
+  library.Name = "lib";
+  TGLMaterial m;
+  m.Texture.Disabled = false;
+  m.Texture.PictureFileName = "a \"b\".png";
+  m.BlendingMode = TBlendingMode::bmTransparency;
+  library.Add("0", m);
+  library.Add("1");
+  return library;
+}
+
+// One random edit: flip bits, overwrite with a boundary value, insert, delete or duplicate.
+std::string Mutate(std::string bytes, std::mt19937& rng) {
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
+  const int edits = 1 + static_cast<int>(pick(3));
+  for (int e = 0; e < edits; ++e) {
+    const std::size_t at = bytes.empty() ? 0 : pick(bytes.size() - 1);
+    switch (pick(5)) {
+      case 0:
+        if (!bytes.empty()) bytes[at] = static_cast<char>(bytes[at] ^ (1 << pick(7)));
+        break;
+      case 1: {
+        static const char kBoundary[] = {'\0', '\x01', '\x7f', '\x80', '\xff',
+                                         '"',  '\\',   '\n',   ' '};
+        if (!bytes.empty()) bytes[at] = kBoundary[pick(sizeof kBoundary - 1)];
+        break;
+      }
+      case 2:
+        bytes.insert(at, 1, static_cast<char>(pick(255)));
+        break;
+      case 3:
+        if (!bytes.empty()) bytes.erase(at, 1 + pick(7));
+        break;
+      case 4:
+        bytes.insert(at, bytes.substr(at, 1 + pick(15)));
+        break;
+      default:
+        if (bytes.size() >= at + 4)
+          for (int i = 0; i < 4; ++i) bytes[at + i] = '\xff';
+        break;
+    }
+  }
+  return bytes;
+}
+
+TEST(MeshFilesFuzzTest, MutatedGlsmLoadsOrFails) {
+  const std::string seed = EncodeGlsm(Seed());
+  std::mt19937 rng(20240611);
+  int loaded = 0;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string bytes = Mutate(seed, rng);
+    try {
+      const MeshData mesh = DecodeGlsm(bytes, "fuzz.glsm");
+      ++loaded;
+      // What loads is well formed.
+      for (const MeshObject& o : mesh.objects)
+        for (const FaceGroup& g : o.faceGroups)
+          for (std::uint32_t index : g.indices) ASSERT_LT(index, o.vertices.size());
+    } catch (const FileError&) {
+    }
+  }
+  EXPECT_GT(loaded, 0);  // float bits mutate into other valid meshes
+}
+
+TEST(MeshFilesFuzzTest, MutatedGllLoadsOrFails) {
+  const std::string seed = EncodeGll(SeedLibrary());
+  std::mt19937 rng(77);
+  int loaded = 0;
+  for (int i = 0; i < 5000; ++i) {
+    try {
+      DecodeGll(Mutate(seed, rng), "fuzz.gll");
+      ++loaded;
+    } catch (const FileError&) {
+    }
+  }
+  EXPECT_GT(loaded, 0);
+}
+
+}  // namespace
+}  // namespace zelmor
