@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zelmor {
+
+// Text files are written as UTF-8. Files of the older platform were written in Windows-1252,
+// so a file that is not valid UTF-8 is read as Windows-1252.
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view bytes);
+
+// Every byte is one Windows-1252 character. The five bytes the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of the same code.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// Valid UTF-8 comes back as it is (without a leading byte order mark); anything else is
+// decoded as Windows-1252.
+std::string DecodeTextFile(std::string_view bytes);
+
+// Characters that Windows-1252 cannot hold become '?'. Invalid UTF-8 sequences likewise.
+std::string Utf8ToWindows1252(std::string_view text);
+
+// The code point of one Windows-1252 byte.
+char32_t Windows1252ToCodePoint(unsigned char byte);
+
+// The Windows-1252 byte of a code point, or -1 when the code page has none.
+int CodePointToWindows1252(char32_t code_point);
+
+// Appends the UTF-8 form of a code point; a surrogate or a value above U+10FFFF gives U+FFFD.
+void AppendUtf8(std::string& text, char32_t code_point);
+
+// Decodes the code point starting at pos and moves pos past it. An invalid sequence gives
+// U+FFFD and moves pos by one byte. pos must be below text.size().
+char32_t NextCodePoint(std::string_view text, std::size_t& pos);
+
+}  // namespace zelmor

@@ -1,0 +1,216 @@
+#include "persistence/xml_document.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <vector>
+
+#include "persistence/text_encoding.h"
+#include "persistence/xml_parser.h"
+#include "scene/file_error.h"
+
+namespace zelmor {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string ReadAll(std::istream& stream) {
+  std::string bytes;
+  std::size_t used = 0;
+  std::size_t chunk = 64 * 1024;
+  while (stream) {
+    bytes.resize(used + chunk);
+    stream.read(bytes.data() + used, static_cast<std::streamsize>(chunk));
+    used += static_cast<std::size_t>(stream.gcount());
+    if (chunk < 16 * 1024 * 1024) chunk *= 2;
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+void AppendOpenTag(std::string& text, const TGmXmlNode& node) {
+  text += '<';
+  text += node.Name;
+  for (std::size_t i = 0; i < node.Attributes.Count(); ++i) {
+    text += ' ';
+    text += node.Attributes.Name(i);
+    text += "=\"";
+    text += node.Attributes.Value(i);
+    text += '"';
+  }
+  text += '>';
+}
+
+void AppendCloseTag(std::string& text, const TGmXmlNode& node) {
+  text += "</";
+  text += node.Name;
+  text += '>';
+}
+
+// Writes an element and its subtree with an explicit stack: trees of any depth are safe.
+void AppendSubtree(std::string& text, const TGmXmlNode& top, std::size_t top_level) {
+  struct Frame {
+    const TGmXmlNode* node;
+    std::size_t next_child;
+    std::size_t level;
+  };
+  std::vector<Frame> stack;
+  const auto open = [&](const TGmXmlNode& node, std::size_t level) {
+    text.append(2 * level, ' ');
+    AppendOpenTag(text, node);
+    if (node.IsLeaf()) {
+      text += node.Value;
+      AppendCloseTag(text, node);
+    } else {
+      stack.push_back({&node, 0, level});
+    }
+    text += kLineEnd;
+  };
+  open(top, top_level);
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.next_child < frame.node->Children.Count()) {
+      const TGmXmlNode& child = frame.node->Children[frame.next_child++];
+      open(child, frame.level + 1);  // may grow the stack: frame is not used after this
+    } else {
+      text.append(2 * frame.level, ' ');
+      AppendCloseTag(text, *frame.node);
+      text += kLineEnd;
+      stack.pop_back();
+    }
+  }
+}
+
+std::string SystemFault(std::string_view what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+void TGmXML::LoadFromFile(const std::filesystem::path& file_name) {
+  std::error_code error;
+  if (std::filesystem::is_directory(file_name, error)) {
+    throw FileError(file_name.string(), "is a folder, not a file");
+  }
+  std::ifstream stream(file_name, std::ios::binary);
+  if (!stream) throw FileError(file_name.string(), SystemFault("cannot be opened"));
+  const std::string bytes = ReadAll(stream);
+  if (stream.bad()) throw FileError(file_name.string(), SystemFault("cannot be read"));
+  if (bytes.empty()) return;  // a language document keeps its old texts
+  Nodes.Clear();
+  ParseXmlText(Nodes, DecodeTextFile(bytes), XmlLineBreaks::kEvery);
+}
+
+void TGmXML::LoadFromStream(std::istream& stream) {
+  const std::string bytes = ReadAll(stream);
+  if (stream.bad()) throw FileError("", "the stream cannot be read");
+  if (bytes.empty()) return;
+  Nodes.Clear();
+  ParseXmlText(Nodes, DecodeTextFile(bytes), XmlLineBreaks::kEvery);
+}
+
+void TGmXML::LoadFromText(std::string_view text) {
+  Nodes.Clear();
+  ParseXmlText(Nodes, text, XmlLineBreaks::kCrLfPairs);
+}
+
+void TGmXML::SaveToFile(const std::filesystem::path& file_name) const {
+  const std::string text = XmlText();
+  const std::string target = file_name.string();
+  std::filesystem::path folder = file_name.parent_path();
+  if (folder.empty()) folder = ".";
+
+  // A fresh name next to the target, created exclusively so no other file is overwritten.
+  std::random_device random;
+  std::filesystem::path temporary;
+  std::unique_ptr<std::FILE, FileCloser> file;
+  for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+    temporary = folder / ("." + file_name.filename().string() + "." +
+                          std::to_string(random() % 1000000) + ".tmp");
+    file.reset(std::fopen(temporary.c_str(), "wbx"));
+    if (!file && errno != EEXIST) break;
+  }
+  if (!file) throw FileError(target, SystemFault("cannot be created"));
+
+  const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
+                       std::fflush(file.get()) == 0;
+  const int write_errno = errno;
+  const bool closed = std::fclose(file.release()) == 0;
+  std::error_code error;
+  if (!written || !closed) {
+    errno = write_errno;
+    std::filesystem::remove(temporary, error);
+    throw FileError(target, SystemFault("cannot be written"));
+  }
+  std::filesystem::rename(temporary, file_name, error);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw FileError(target, "cannot be replaced: " + error.message());
+  }
+}
+
+void TGmXML::SaveToStream(std::ostream& stream) const {
+  const std::string text = XmlText();
+  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!stream) throw FileError("", "the stream cannot be written");
+}
+
+std::string TGmXML::XmlText() const {
+  std::string text;
+  if (Nodes.Count() == 0) return text;
+  text += TGmXmlNodeList::DeclarationText();
+  text += kLineEnd;
+  for (std::size_t i = 0; i < Nodes.Count(); ++i) AppendSubtree(text, Nodes[i], 0);
+  return text;
+}
+
+void TGmXML::AppendNodeText(std::string& text, const TGmXmlNode& node) const {
+  AppendSubtree(text, node, node.Level());
+}
+
+TGmXmlNode* TGmXML::FindNode(std::string_view name) const {
+  TGmXmlNode* root = Nodes.FirstNode();
+  if (root == nullptr) return nullptr;
+  // Pre-order with an explicit stack; children pushed last to first so the first comes out first.
+  std::vector<TGmXmlNode*> stack{root};
+  while (!stack.empty()) {
+    TGmXmlNode* node = stack.back();
+    stack.pop_back();
+    if (node->Name == name) return node;
+    for (std::size_t i = node->Children.Count(); i > 0; --i) {
+      stack.push_back(&node->Children[i - 1]);
+    }
+  }
+  return nullptr;
+}
+
+TGmXmlNode* TGmXML::NodeAtPath(std::string_view path) const {
+  TGmXmlNode* node = Nodes.FirstNode();
+  while (node != nullptr) {
+    const std::size_t separator = path.find('\\');
+    const std::string_view name = path.substr(0, separator);
+    // An empty component (leading, doubled or trailing '\') matches nothing.
+    node = name.empty() ? nullptr : node->Children.ChildByName(name);
+    if (separator == std::string_view::npos) return node;
+    path.remove_prefix(separator + 1);
+  }
+  return nullptr;
+}
+
+std::string TGmXML::TextAtPath(std::string_view path) const {
+  const TGmXmlNode* node = NodeAtPath(path);
+  return node != nullptr ? node->Value : std::string();
+}
+
+}  // namespace zelmor

@@ -1,0 +1,154 @@
+#include "persistence/xml_node.h"
+
+#include "persistence/xml_parser.h"
+#include "persistence/xml_values.h"
+
+namespace zelmor {
+
+std::string_view TrimXmlText(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string TGmXmlNodeAttribute::ValueOf(std::string_view name) const {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+    if (it->first == name) return it->second;
+  }
+  return {};
+}
+
+TGmXmlNodeList::~TGmXmlNodeList() {
+  Clear();
+}
+
+TGmXmlNode* TGmXmlNodeList::ChildByName(std::string_view name) const {
+  for (const auto& node : nodes_) {
+    if (node->Name == name) return node.get();
+  }
+  return nullptr;
+}
+
+TGmXmlNode& TGmXmlNodeList::Add(std::unique_ptr<TGmXmlNode> node) {
+  node->parent_ = owner_;
+  nodes_.push_back(std::move(node));
+  return *nodes_.back();
+}
+
+void TGmXmlNodeList::Clear() {
+  // Children are moved out before their parent dies, so no destructor recurses.
+  std::vector<std::unique_ptr<TGmXmlNode>> pending = std::move(nodes_);
+  nodes_.clear();
+  while (!pending.empty()) {
+    std::unique_ptr<TGmXmlNode> node = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : node->Children.nodes_) pending.push_back(std::move(child));
+    node->Children.nodes_.clear();
+  }
+  CurrentNode = nullptr;
+}
+
+TGmXmlNode& TGmXmlNodeList::OpenElement(std::string_view tag_text) {
+  TGmXmlNode* parent = CurrentNode;
+  auto node = std::make_unique<TGmXmlNode>(parent);
+  node->ParseTag(tag_text);
+  TGmXmlNodeList& target = parent != nullptr ? parent->Children : *this;
+  TGmXmlNode& added = target.Add(std::move(node));
+  CurrentNode = &added;
+  return added;
+}
+
+void TGmXmlNodeList::CloseElement() {
+  if (CurrentNode != nullptr) CurrentNode = CurrentNode->Parent();
+}
+
+void TGmXmlNodeList::AppendText(std::string_view text) {
+  ParseXmlText(*this, text, XmlLineBreaks::kEvery);
+}
+
+TGmXmlNode::TGmXmlNode(TGmXmlNode* parent) : Children(this), parent_(parent) {}
+
+TGmXmlNode::~TGmXmlNode() = default;
+
+void TGmXmlNode::ParseTag(std::string_view tag_text) {
+  if (tag_text.starts_with('<')) tag_text.remove_prefix(1);
+  if (tag_text.ends_with('>')) tag_text.remove_suffix(1);
+  Attributes.Clear();
+  const std::size_t space = tag_text.find(' ');
+  // A tag without '=' keeps its whole text, trailing spaces included, as its name. A tag with
+  // '=' but no space has no place where attributes could start: it is all name as well.
+  if (tag_text.find('=') == std::string_view::npos || space == std::string_view::npos) {
+    Name.assign(tag_text);
+    return;
+  }
+  Name.assign(tag_text.substr(0, space));
+  std::string_view rest = tag_text.substr(space);
+  // Each round consumes at least the '=', so the loop ends.
+  for (std::size_t equals = rest.find('='); equals != std::string_view::npos;
+       equals = rest.find('=')) {
+    const std::string_view name = TrimXmlText(rest.substr(0, equals));
+    rest.remove_prefix(equals + 1);
+    std::string_view value;
+    const std::size_t open = rest.find('"');
+    if (open == std::string_view::npos) {
+      value = rest;
+      rest = {};
+    } else {
+      rest.remove_prefix(open + 1);
+      const std::size_t close = rest.find('"');
+      value = rest.substr(0, close);
+      rest = close == std::string_view::npos ? std::string_view() : rest.substr(close + 1);
+    }
+    Attributes.Add(std::string(name), std::string(TrimXmlText(value)));
+    rest = TrimXmlText(rest);
+  }
+}
+
+std::size_t TGmXmlNode::Level() const {
+  std::size_t level = 0;
+  for (const TGmXmlNode* node = parent_; node != nullptr; node = node->parent_) ++level;
+  return level;
+}
+
+std::int64_t TGmXmlNode::IntegerValue() const {
+  return TextToInteger(Value);
+}
+
+void TGmXmlNode::SetIntegerValue(std::int64_t value) {
+  Value = std::to_string(value);
+}
+
+double TGmXmlNode::FloatValue() const {
+  return TextToFloat(Value);
+}
+
+void TGmXmlNode::SetFloatValue(double value) {
+  Value = FloatToText(value);
+}
+
+bool TGmXmlNode::BooleanValue() const {
+  return TextToInteger(Value) != 0;
+}
+
+void TGmXmlNode::SetBooleanValue(bool value) {
+  Value = value ? "1" : "0";
+}
+
+std::string TGmXmlNode::OpenTagText() const {
+  std::string text = "<" + Name;
+  for (std::size_t i = 0; i < Attributes.Count(); ++i) {
+    text += ' ';
+    text += Attributes.Name(i);
+    text += "=\"";
+    text += Attributes.Value(i);
+    text += '"';
+  }
+  text += '>';
+  return text;
+}
+
+std::string TGmXmlNode::CloseTagText() const {
+  return "</" + Name + ">";
+}
+
+}  // namespace zelmor
