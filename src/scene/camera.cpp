@@ -120,7 +120,7 @@ glm::mat4 TGLCamera::ProjectionMatrix(float viewportWidth, float viewportHeight)
   if (CameraStyle == TGLCameraStyle::csPerspective)
     return glm::frustum(-h * aspect * NearPlane, h * aspect * NearPlane, -h * NearPlane,
                         h * NearPlane, NearPlane, farPlane);
-  return glm::ortho(-h * aspect, h * aspect, -h, h, -farPlane, farPlane);
+  return glm::ortho(-h * aspect, h * aspect, -h, h, NearPlane, farPlane);
 }
 
 glm::vec3 TGLCamera::ScreenToWorld(float x, float y, float depth, float viewportWidth,
