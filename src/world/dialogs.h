@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelmor {
+
+// An 8-bit colour as colour dialogs show it.
+struct Rgba8 {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  friend bool operator==(const Rgba8&, const Rgba8&) = default;
+};
+
+// What an open, save or picture dialog starts with. The filter is "Description|*.a;*.b" pairs
+// joined by "|"; the title is already stripped of "&".
+struct FileDialogRequest {
+  std::string title;
+  std::string filter;
+  std::filesystem::path initialFolder;
+  std::string defaultExtension;  // ".bjt"; empty for none
+};
+
+// The slider dialog: the dialog calls `changed` with the position when it opens and after every
+// move, and shows the text it returns as its label.
+struct SliderRequest {
+  std::string caption;
+  int position = 0;  // 0..100
+  std::function<std::string(int)> changed;
+};
+
+// The number dialog: `changed` is called with the value when it opens and after every change.
+struct NumberRequest {
+  std::string caption;
+  std::string label;
+  std::string okText;
+  std::string cancelText;
+  double minimum = 1;
+  double maximum = 100;
+  double step = 1;
+  double value = 1;
+  std::function<void(double)> changed;
+};
+
+struct NextAnimationRequest {
+  std::string caption;
+  std::vector<std::string> names;
+  std::string okText;
+  std::string cancelText;
+  int selected = -1;
+};
+
+// Every question the editor asks its user goes through here: the Qt editor shows real dialogs,
+// tests answer from a script. An empty optional is a cancelled dialog.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // A plain message box with an OK button.
+  virtual void Message(const std::string& text) = 0;
+  // A confirmation with Yes and No; true for Yes.
+  virtual bool YesNo(const std::string& text) = 0;
+
+  virtual std::optional<std::filesystem::path> OpenFile(const FileDialogRequest& request) = 0;
+  // Replacing an existing file is not asked about.
+  virtual std::optional<std::filesystem::path> SaveFile(const FileDialogRequest& request) = 0;
+  virtual std::optional<std::filesystem::path> Folder(const std::string& title,
+                                                      const std::filesystem::path& initial) = 0;
+  virtual std::optional<Rgba8> Colour(const Rgba8& initial) = 0;
+  // An open dialog with a picture preview.
+  virtual std::optional<std::filesystem::path> PictureFile(const FileDialogRequest& request) = 0;
+  virtual std::optional<std::string> InputText(const std::string& title, const std::string& prompt,
+                                               const std::string& initial) = 0;
+
+  // The final position; empty when the user left with Escape (the caller puts the opening
+  // value back). Enter and the close box keep the position.
+  virtual std::optional<int> Slider(const SliderRequest& request) = 0;
+  // The value when closed with OK; empty for Cancel.
+  virtual std::optional<double> Number(const NumberRequest& request) = 0;
+  // A frame duration in milliseconds; the dialog gives its value however it is closed, so an
+  // empty answer only comes from a dialog that could not be shown.
+  virtual std::optional<int> Duration(const std::string& caption, int initial) = 0;
+  // The chosen index into the names; empty for Cancel.
+  virtual std::optional<int> NextAnimation(const NextAnimationRequest& request) = 0;
+};
+
+}  // namespace zelmor

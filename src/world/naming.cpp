@@ -1,0 +1,165 @@
+#include "world/naming.h"
+
+#include <cctype>
+#include <charconv>
+#include <vector>
+
+#include "world/reserved_names.h"
+
+namespace zelmor {
+
+namespace {
+
+constexpr std::string_view kDefaultBase = "SansNom";
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsIdentStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+std::string_view WithoutTrailingDigits(std::string_view s) {
+  std::size_t end = s.size();
+  while (end > 0 && IsDigit(s[end - 1])) --end;
+  return s.substr(0, end);
+}
+
+}  // namespace
+
+bool IsValidIdentifier(std::string_view name) {
+  if (name.empty() || !IsIdentStart(name[0])) return false;
+  for (char c : name)
+    if (!IsIdentStart(c) && !IsDigit(c)) return false;
+  return true;
+}
+
+// --- NameIndex
+
+NameIndex::NameIndex(const TGLBaseSceneObject& root) : root_(&root) {
+  for (const auto& child : root.Children()) AddSubtree(*child);
+}
+
+std::string NameIndex::Key(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+int NameIndex::Count(std::string_view name) const {
+  auto it = counts_.find(Key(name));
+  return it == counts_.end() ? 0 : it->second;
+}
+
+bool NameIndex::IsTaken(std::string_view name) const {
+  return Count(name) > 0 || IsReservedName(name);
+}
+
+void NameIndex::Add(std::string_view name) {
+  ++counts_[Key(name)];
+}
+
+void NameIndex::Remove(std::string_view name) {
+  std::string key = Key(name);
+  auto it = counts_.find(key);
+  if (it == counts_.end()) return;
+  if (--it->second == 0) counts_.erase(it);
+
+  // A freed base + k makes k the first free counter again for that base. Counters are written
+  // without leading zeros, so "Cube07" is no counter of "Cube".
+  std::string_view base = WithoutTrailingDigits(key);
+  std::string_view digits = std::string_view(key).substr(base.size());
+  if (digits.empty() || digits[0] == '0') return;
+  auto hint = nextCounter_.find(std::string(base));
+  if (hint == nextCounter_.end()) return;
+  long long k = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+  if (ec == std::errc() && end == digits.data() + digits.size() && k < hint->second)
+    hint->second = k;
+}
+
+void NameIndex::AddSubtree(const TGLBaseSceneObject& object) {
+  std::vector<const TGLBaseSceneObject*> stack{&object};
+  while (!stack.empty()) {
+    const TGLBaseSceneObject* o = stack.back();
+    stack.pop_back();
+    Add(o->Name);
+    for (const auto& child : o->Children()) stack.push_back(child.get());
+  }
+}
+
+void NameIndex::RemoveSubtree(const TGLBaseSceneObject& object) {
+  std::vector<const TGLBaseSceneObject*> stack{&object};
+  while (!stack.empty()) {
+    const TGLBaseSceneObject* o = stack.back();
+    stack.pop_back();
+    Remove(o->Name);
+    for (const auto& child : o->Children()) stack.push_back(child.get());
+  }
+}
+
+long long NameIndex::FirstFreeCounter(std::string_view base) {
+  long long& hint = nextCounter_[Key(base)];
+  long long counter = hint < 1 ? 1 : hint;
+  std::string candidate(base);
+  for (;; ++counter) {
+    candidate.resize(base.size());
+    candidate += std::to_string(counter);
+    if (!IsTaken(candidate)) break;
+  }
+  hint = counter;
+  return counter;
+}
+
+// --- naming
+
+namespace {
+
+// `counted`: the object is under the index's root, so its names are in the index.
+void NameObject(NameIndex& index, TGLBaseSceneObject& object, std::string baseName, bool counted) {
+  if (counted) index.Remove(object.Name);
+  object.Name.clear();
+
+  // A name the component library would refuse is never given: the object is named like an
+  // unnamed one instead.
+  std::string_view base =
+      baseName.empty() || !IsValidIdentifier(baseName) ? kDefaultBase : std::string_view(baseName);
+  std::string name;
+  if (!index.IsTaken(base)) {
+    name = base;
+  } else {
+    base = WithoutTrailingDigits(base);
+    if (!index.IsTaken(base))
+      name = base;
+    else
+      name = std::string(base) + std::to_string(index.FirstFreeCounter(base));
+  }
+  object.Name = std::move(name);
+  if (counted) index.Add(object.Name);
+}
+
+}  // namespace
+
+void NommeObjet(NameIndex& index, TGLBaseSceneObject& object, std::string_view baseName) {
+  // The base is copied first: it may be the object's own name, which is cleared.
+  NameObject(index, object, std::string(baseName), index.Root().IsAncestorOf(object));
+}
+
+void NommeObjet(TGLBaseSceneObject& root, TGLBaseSceneObject& object, std::string_view baseName) {
+  NameIndex index(root);
+  NommeObjet(index, object, baseName);
+}
+
+void NomsUniques(TGLBaseSceneObject& root) {
+  NameIndex index(root);
+  std::vector<TGLBaseSceneObject*> stack;
+  for (const auto& child : root.Children()) stack.push_back(child.get());
+  while (!stack.empty()) {
+    TGLBaseSceneObject* o = stack.back();
+    stack.pop_back();
+    NameObject(index, *o, o->Name, true);
+    for (const auto& child : o->Children()) stack.push_back(child.get());
+  }
+}
+
+}  // namespace zelmor

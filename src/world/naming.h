@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "scene/scene_object.h"
+
+namespace zelmor {
+
+// True for a letter or underscore followed by letters, digits and underscores (ASCII only).
+bool IsValidIdentifier(std::string_view name);
+
+// The names borne under a root (root excluded), counted without regard to case, so that naming
+// many objects costs a hash look-up per candidate instead of a walk of the tree.
+//
+// The index mirrors the tree only through its own calls: NommeObjet keeps it right for an
+// object under the root; whoever attaches or detaches a subtree tells it with AddSubtree or
+// RemoveSubtree.
+class NameIndex {
+ public:
+  explicit NameIndex(const TGLBaseSceneObject& root);
+
+  const TGLBaseSceneObject& Root() const { return *root_; }
+
+  // True when an object under the root bears the name, or when the name may not be given at
+  // all (a reserved component name).
+  bool IsTaken(std::string_view name) const;
+  int Count(std::string_view name) const;
+
+  void Add(std::string_view name);
+  void Remove(std::string_view name);
+  // The object and its descendants.
+  void AddSubtree(const TGLBaseSceneObject& object);
+  void RemoveSubtree(const TGLBaseSceneObject& object);
+
+  // The smallest counter >= 1 such that base + counter is free (base ends with a non-digit).
+  long long FirstFreeCounter(std::string_view base);
+
+ private:
+  static std::string Key(std::string_view name);
+
+  const TGLBaseSceneObject* root_;
+  std::unordered_map<std::string, int> counts_;
+  // Per lower-case base: every counter below the hint is known to be taken. Adding names never
+  // breaks that; removing base + k lowers the hint to k.
+  std::unordered_map<std::string, long long> nextCounter_;
+};
+
+// Gives the object a name that no other object under the root bears (case ignored):
+// the base (or "SansNom" when empty) when free, else the base without its trailing digits,
+// followed by the first counter from 1 that makes it free.
+//
+// The main window's component names (reserved_names.h) count as taken, so "World" becomes
+// "World1"; a base that is not an identifier is replaced by "SansNom", so every object keeps a
+// valid name.
+void NommeObjet(TGLBaseSceneObject& root, TGLBaseSceneObject& object, std::string_view baseName);
+// The same with an index over the root shared by many calls.
+void NommeObjet(NameIndex& index, TGLBaseSceneObject& object, std::string_view baseName);
+
+// NommeObjet(root, object, its own name) for every object under the root (root excluded), depth
+// first, each object before its children, children from last to first: an object is renamed
+// when another one still bears its name at its visit, so objects just appended to the root are
+// renamed and the older ones keep their names.
+void NomsUniques(TGLBaseSceneObject& root);
+
+}  // namespace zelmor
