@@ -1,0 +1,390 @@
+#include "persistence/world_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "persistence/component_xml.h"
+#include "persistence/material_library_record.h"
+#include "persistence/text_encoding.h"
+#include "persistence/xml_document.h"
+#include "persistence/xml_values.h"
+#include "scene/component_stream.h"
+#include "scene/file_error.h"
+#include "scene/mesh_files.h"
+#include "scene/object_streaming.h"
+#include "world/my_free_form.h"
+#include "world/naming.h"
+#include "world/objet3ds.h"
+
+namespace zelmor {
+
+namespace {
+
+constexpr std::string_view kPictureProperty = "Material.Texture.Image.PictureFileName";
+constexpr std::size_t kLegacyNameBytes = 251;
+
+std::string PathText(const std::filesystem::path& p) {
+  return p.string();
+}
+
+std::string ReadWholeFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) throw FileError(PathText(file), "is a folder");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw FileError(PathText(file), "cannot be opened");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw FileError(PathText(file), "cannot be read");
+  return bytes;
+}
+
+// Objects in post-order, children from the last to the first, collected before any change.
+void PostOrder(TGLBaseSceneObject& object, std::vector<TGLBaseSceneObject*>& out) {
+  std::vector<std::pair<TGLBaseSceneObject*, bool>> stack{{&object, false}};
+  while (!stack.empty()) {
+    auto [o, expanded] = stack.back();
+    stack.pop_back();
+    if (expanded) {
+      out.push_back(o);
+      continue;
+    }
+    stack.push_back({o, true});
+    // Pushed first to last, so the last child is visited first.
+    for (const auto& child : o->Children()) stack.push_back({child.get(), false});
+  }
+}
+
+// Texts of the older binary formats are in the 8-bit code page.
+void DecodeLegacyTexts(StreamValue& v) {
+  if ((v.kind == ValueKind::String || v.kind == ValueKind::LString) && !IsValidUtf8(v.text))
+    v.text = Windows1252ToUtf8(v.text);
+  for (auto& item : v.list) DecodeLegacyTexts(item);
+  for (auto& item : v.collection)
+    for (auto& p : item) DecodeLegacyTexts(p.value);
+}
+
+void DecodeLegacyTexts(ComponentRecord& record) {
+  for (auto& p : record.properties) DecodeLegacyTexts(p.value);
+  for (auto& c : record.children) DecodeLegacyTexts(c);
+}
+
+// Picture names become paths in the world's folder; a missing picture is told and the object
+// stays untextured.
+void ResolvePictures(TGLBaseSceneObject& object, const std::filesystem::path& folder,
+                     WorldContext& context) {
+  std::vector<TGLBaseSceneObject*> all;
+  PostOrder(object, all);
+  for (TGLBaseSceneObject* o : all) {
+    auto* custom = As<TGLCustomSceneObject>(o);
+    if (!custom || custom->Material.Texture.PictureFileName.empty()) continue;
+    auto& texture = custom->Material.Texture;
+    std::string name = FileNameInFolder(texture.PictureFileName);
+    std::filesystem::path full = folder / name;
+    std::error_code ec;
+    if (!name.empty() && std::filesystem::is_regular_file(full, ec)) {
+      texture.PictureFileName = PathText(full);
+    } else {
+      texture.PictureFileName = name;
+      texture.Disabled = true;
+      context.dialogs.Message(context.texts.TextAtPath("Divers\\IDontFindTheFile") + "\r" + name);
+    }
+  }
+}
+
+// Adds one object read from a file: named uniquely, appended, its names counted.
+void Adopt(ObjectPtr object, NameIndex& index, TGLBaseSceneObject& target) {
+  NommeObjet(index, *object, object->Name);
+  TGLBaseSceneObject& added = target.AddChild(std::move(object));
+  if (index.Root().IsAncestorOf(added)) index.AddSubtree(added);
+}
+
+// Creates an object from a record; a record the reader rejects is skipped.
+ObjectPtr ReadObject(const ComponentRecord& record, const std::filesystem::path& folder,
+                     WorldContext& context, const std::string& source) {
+  ObjectPtr object;
+  try {
+    object = ObjectFromRecord(record, context.classes, source);
+  } catch (const FileError&) {
+    return nullptr;
+  }
+  ResolvePictures(*object, folder, context);
+  return object;
+}
+
+void ShowProgress(WorldContext& context, bool show, const char* key, int percent) {
+  if (show && context.progress) context.progress->Show(context.texts.TextAtPath(key), percent);
+}
+
+void OuvreFichier2(TGLBaseSceneObject& namingRoot, bool show, WorldAnimations* animations,
+                   TGLBaseSceneObject& target, const std::filesystem::path& file,
+                   WorldContext& context) {
+  const std::string source = PathText(file);
+  const std::filesystem::path folder = file.parent_path();
+  TGmXML document;
+  ShowProgress(context, show, "Divers\\File", 30);
+  document.LoadFromFile(file);
+  ShowProgress(context, show, "Divers\\Objects", 60);
+  TGmXmlNode* countNode = document.NodeAtPath("NbObjets");
+  if (!countNode) throw FileError(source, "the element NbObjets is missing");
+  std::int64_t count;
+  try {
+    count = TextToInteger(countNode->Value);
+  } catch (const ConversionError&) {
+    throw FileError(source, "NbObjets \"" + countNode->Value + "\" is not a number");
+  }
+  if (count < 0) throw FileError(source, "NbObjets " + countNode->Value + " is negative");
+  TGmXmlNode* objects = document.FindNode("Objets");
+  if (!objects && count > 0) throw FileError(source, "the element Objets is missing");
+  NameIndex index(namingRoot);
+  for (std::int64_t i = 0; i < count; ++i) {
+    if (static_cast<std::size_t>(i) >= objects->Children.Count())
+      throw FileError(source, "NbObjets is " + std::to_string(count) + " but Objets holds " +
+                                  std::to_string(objects->Children.Count()) + " objects");
+    ComponentRecord record;
+    try {
+      record = ComponentXmlToRecord(objects->Children[static_cast<std::size_t>(i)]);
+    } catch (const ConversionError& e) {
+      throw FileError(source, "object " + std::to_string(i + 1) + ": " + e.what());
+    }
+    if (ObjectPtr object = ReadObject(record, folder, context, source))
+      Adopt(std::move(object), index, target);
+  }
+  ChargeModeles(target, folder, context);
+  std::filesystem::path library = file;
+  library.replace_extension(".gll");
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(library, ec)) {
+    TGLMaterialLibrary loaded = LoadMaterialLibraryFile(library);
+    context.materials.Materials = std::move(loaded.Materials);
+  }
+  ShowProgress(context, show, "Divers\\Animations", 90);
+  if (animations) animations->ReadXml(document);
+}
+
+// The object records of the binary formats: N, then N length-prefixed component streams.
+void ReadBinaryRecords(ByteReader& reader, TGLBaseSceneObject& namingRoot,
+                       TGLBaseSceneObject& target, const std::filesystem::path& folder,
+                       WorldContext& context) {
+  std::int32_t count = reader.I32();
+  if (count < 0) reader.Fail("negative object count " + std::to_string(count));
+  NameIndex index(namingRoot);
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::int32_t length = reader.I32();
+    if (length < 0 || static_cast<std::size_t>(length) > reader.Remaining())
+      reader.Fail("object record " + std::to_string(i + 1) + " of " + std::to_string(length) +
+                  " bytes runs past the end of the file");
+    std::string_view bytes = reader.Take(static_cast<std::size_t>(length));
+    ComponentRecord record;
+    try {
+      record = ReadComponentStream(bytes, reader.Source());
+    } catch (const FileError&) {
+      continue;  // an unreadable object is skipped
+    }
+    DecodeLegacyTexts(record);
+    if (ObjectPtr object = ReadObject(record, folder, context, reader.Source()))
+      Adopt(std::move(object), index, target);
+  }
+}
+
+void OuvreFichierBinaire(bool withNames, TGLBaseSceneObject& namingRoot,
+                         WorldAnimations* animations, TGLBaseSceneObject& target,
+                         const std::filesystem::path& file, const std::string& bytes,
+                         WorldContext& context) {
+  const std::filesystem::path folder = file.parent_path();
+  ByteReader reader(bytes, PathText(file));
+  if (!withNames) reader.I32();  // the format's marker
+  ReadBinaryRecords(reader, namingRoot, target, folder, context);
+  if (withNames) {
+    std::int32_t m = reader.I32();
+    if (m < 0 || static_cast<std::size_t>(m) > reader.Remaining() / kLegacyNameBytes)
+      reader.Fail("model name count " + std::to_string(m) + " runs past the end of the file");
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < m; ++i) {
+      std::string_view raw = reader.Take(kLegacyNameBytes);
+      auto length = std::min<std::size_t>(static_cast<unsigned char>(raw[0]), 250);
+      std::string name(raw.substr(1, length));
+      names.push_back(IsValidUtf8(name) ? name : Windows1252ToUtf8(name));
+    }
+    if (!names.empty()) PlaceModeles3ds(target, names, folder);
+  } else {
+    reader.I32();  // read and not used
+  }
+  ChargeModeles(target, folder, context);
+  if (animations && !reader.AtEnd()) animations->ReadLegacyStream(reader);
+}
+
+ComponentRecord RecordForFile(const TGLBaseSceneObject& object) {
+  ComponentRecord record = ObjectToRecord(object);
+  // Pictures are stored by file name: the save copies them next to the world file.
+  std::vector<ComponentRecord*> stack{&record};
+  while (!stack.empty()) {
+    ComponentRecord* r = stack.back();
+    stack.pop_back();
+    for (auto& p : r->properties)
+      if (p.name == kPictureProperty && p.value.IsText())
+        p.value = StreamValue::Text(std::filesystem::path(p.value.text).filename().string());
+    for (auto& c : r->children) stack.push_back(&c);
+  }
+  return record;
+}
+
+void CopyIfAbsent(const std::filesystem::path& source, const std::filesystem::path& folder) {
+  if (source.empty()) return;
+  std::error_code ec;
+  std::filesystem::path destination = folder / source.filename();
+  if (!std::filesystem::is_regular_file(source, ec) || std::filesystem::exists(destination, ec))
+    return;
+  std::filesystem::copy_file(source, destination, ec);  // a failed copy is skipped
+}
+
+}  // namespace
+
+std::string FileNameInFolder(std::string_view name) {
+  // Both separators count: names from files of the older platform use backslashes.
+  std::size_t cut = name.find_last_of("/\\");
+  std::string base(cut == std::string_view::npos ? name : name.substr(cut + 1));
+  if (base == "." || base == "..") base.clear();
+  return base;
+}
+
+void OuvreFichier(TGLBaseSceneObject& namingRoot, bool showProgress, WorldAnimations* animations,
+                  TGLBaseSceneObject& target, const std::filesystem::path& file,
+                  WorldContext& context) {
+  ShowProgress(context, showProgress, "Divers\\Open", 0);
+  auto finish = [&] {
+    ShowProgress(context, showProgress, "Divers\\End", 100);
+    if (showProgress && context.progress) context.progress->Close();
+  };
+  try {
+    std::string bytes = ReadWholeFile(file);
+    unsigned char head[4] = {0, 0, 0, 0};
+    std::copy_n(bytes.begin(), std::min<std::size_t>(4, bytes.size()), head);
+    auto first = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(head[0]) | static_cast<std::uint32_t>(head[1]) << 8 |
+        static_cast<std::uint32_t>(head[2]) << 16 | static_cast<std::uint32_t>(head[3]) << 24);
+    if (first < 0) {
+      OuvreFichierBinaire(false, namingRoot, animations, target, file, bytes, context);
+    } else if (first < 1000) {
+      // A file shorter than a count holds no objects.
+      if (bytes.size() >= 4)
+        OuvreFichierBinaire(true, namingRoot, animations, target, file, bytes, context);
+      else if (first != 0)
+        throw FileError(PathText(file),
+                        "truncated after " + std::to_string(bytes.size()) + " bytes");
+    } else {
+      OuvreFichier2(namingRoot, showProgress, animations, target, file, context);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* animations,
+                       const std::filesystem::path& file, const WorldContext& context) {
+  CopieFichiersModeles(world, file.parent_path());
+  TGmXML document;
+  auto& nodes = document.Nodes;
+  nodes.OpenElement("FichierZelmor");
+  nodes.OpenElement("Version").SetTextValue(context.versionText);
+  nodes.CloseElement();
+  nodes.OpenElement("NbObjets").SetIntegerValue(world.Count());
+  nodes.CloseElement();
+  nodes.OpenElement("MaterialLibrary");
+  AppendComponentXml(MaterialLibraryToRecord(context.materials), nodes);
+  nodes.CloseElement();
+  nodes.OpenElement("Objets");
+  for (const auto& object : world.Children()) {
+    try {
+      AppendComponentXml(RecordForFile(*object), nodes);
+    } catch (const ConversionError& e) {
+      throw FileError(PathText(file), "object " + object->Name + ": " + e.what());
+    }
+  }
+  nodes.CloseElement();
+  if (animations && animations->HasAnimations()) animations->WriteXml(document);
+  nodes.CloseElement();
+  document.SaveToFile(file);
+}
+
+void CopieFichiersModeles(const TGLBaseSceneObject& root, const std::filesystem::path& folder) {
+  std::vector<const TGLBaseSceneObject*> stack{&root};
+  while (!stack.empty()) {
+    const TGLBaseSceneObject* o = stack.back();
+    stack.pop_back();
+    if (const auto* model = As<TMyFreeForm>(o); model && !model->LastPath().empty()) {
+      CopyIfAbsent(model->LastPath(), folder);
+      std::filesystem::path library = model->LastPath();
+      CopyIfAbsent(library.replace_extension(".gll"), folder);
+    }
+    if (const auto* custom = As<TGLCustomSceneObject>(o);
+        custom && !custom->Material.Texture.PictureFileName.empty()) {
+      std::filesystem::path picture = custom->Material.Texture.PictureFileName;
+      if (picture.is_absolute()) CopyIfAbsent(picture, folder);
+    }
+    // Each object before its children, the children from the last to the first.
+    for (const auto& child : o->Children()) stack.push_back(child.get());
+  }
+}
+
+void PlaceModeles3ds(TGLBaseSceneObject& parent, const std::vector<std::string>& names,
+                     const std::filesystem::path& folder) {
+  std::vector<TGLBaseSceneObject*> all;
+  PostOrder(parent, all);
+  for (TGLBaseSceneObject* o : all) {
+    if (o == &parent || !Is<TGLDummyCube>(*o) || o->Tag >= -99 || !o->Parent()) continue;
+    const std::int64_t index = -static_cast<std::int64_t>(o->Tag) - 100;
+    if (index >= static_cast<std::int64_t>(names.size()))
+      throw FileError(PathText(folder), "model placeholder " + o->Name + " names model " +
+                                            std::to_string(index) + " of a list of " +
+                                            std::to_string(names.size()));
+    auto& container = o->Parent()->AddNewChild<TObjet3ds>();
+    if (TGLDummyCube* box = container.InnerBox())
+      box->Tag = static_cast<std::int32_t>(std::lround(std::clamp(o->TagFloat, -2e9f, 2e9f)));
+    container.Position = o->Position;
+    container.Direction = o->Direction;
+    container.Up = o->Up;
+    container.Scale = o->Scale;
+    // Direction and Up already carry the orientation: the angles are recorded, not turned again.
+    container.RecordAngles(o->PitchAngle(), o->TurnAngle(), o->RollAngle());
+    container.Load(folder / FileNameInFolder(names[static_cast<std::size_t>(index)]));
+    // The model keeps the placeholder's name: animations of the file refer to it.
+    container.Name = o->Name;
+    o->Parent()->DeleteChild(*o);
+  }
+}
+
+void ChargeModeles(TGLBaseSceneObject& parent, const std::filesystem::path& folder,
+                   WorldContext& context) {
+  std::vector<TGLBaseSceneObject*> all;
+  PostOrder(parent, all);
+  for (TGLBaseSceneObject* o : all) {
+    if (auto* container = As<TObjet3ds>(o); container && container->Parent()) {
+      const std::string file = FileNameInFolder(container->NomFichier());
+      container->Load(folder / file);
+      std::string name = container->Name;
+      auto& model = container->Parent()->AddNewChild<TMyFreeForm>();
+      model.MaterialLibrary = &context.materials;
+      model.Load(folder / file, context.dialogs, context.texts);
+      model.SetPitchAngle(container->PitchAngle());
+      model.Position = container->Position;
+      model.Direction = container->Direction;
+      model.Up = container->Up;
+      model.Scale = container->Scale;
+      if (TGLDummyCube* box = container->InnerBox()) model.Tag = box->Tag;
+      container->Parent()->DeleteChild(*container);
+      model.Name = name;
+      continue;  // just loaded
+    }
+    if (auto* model = As<TMyFreeForm>(o)) {
+      model->MaterialLibrary = &context.materials;
+      model->NomFichier = FileNameInFolder(model->NomFichier);
+      if (!model->NomFichier.empty())
+        model->Load(folder / model->NomFichier, context.dialogs, context.texts);
+    }
+  }
+}
+
+}  // namespace zelmor

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include "persistence/world_files.h"
+#include "persistence/xml_document.h"
+#include "scene/byte_io.h"
+#include "scene/component_stream.h"
+#include "scene/file_error.h"
+#include "scene/object_streaming.h"
+#include "scene/primitives.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "world/editor_classes.h"
+#include "world/main_scene.h"
+
+namespace zelmor {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+const char kTriangleObj[] = "v 0 0 0\nv 2 0 0\nv 0 3 1\nf 1 2 3\n";
+
+// Records the animation calls a reader makes.
+struct FakeAnimations : WorldAnimations {
+  bool has = false;
+  int xmlReads = 0;
+  std::string legacyRest;
+  bool HasAnimations() const override { return has; }
+  void WriteXml(TGmXML& document) const override {
+    document.Nodes.OpenElement("Animations").SetIntegerValue(1);
+    document.Nodes.CloseElement();
+  }
+  void ReadXml(const TGmXML&) override { ++xmlReads; }
+  void ReadLegacyStream(ByteReader& reader) override {
+    legacyRest = std::string(reader.Take(reader.Remaining()));
+  }
+};
+
+struct WorldFilesTest : ::testing::Test {
+  TempDir dir;
+  MainScene scene;
+  const ClassRegistry classes = EditorClasses();
+  test::ScriptedDialogs dialogs;
+  MapTexts texts{{{"Divers\\IDontFindTheFile", "Je ne trouve pas le fichier"},
+                  {"Divers\\MustBeInSameDir", "Il doit être dans le même dossier"}}};
+  WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1, nullptr, "0.9 - test"};
+
+  TGLDummyCube& World() { return scene.World(); }
+  void Open(const std::filesystem::path& file, WorldAnimations* animations = nullptr) {
+    OuvreFichier(World(), false, animations, World(), file, context);
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& c : World().Children()) names.push_back(c->Name);
+    return names;
+  }
+};
+
+TEST_F(WorldFilesTest, SavedWorldReadsBackObjectByObject) {
+  WriteFile(dir / "arbre.obj", kTriangleObj);
+  auto& cube = World().AddNewChild<TGLCube>();
+  cube.Name = "Cube";
+  cube.Position.SetPoint(1, 2, 3);
+  cube.Material.FrontProperties.Diffuse = {1, 0, 0, 0.5f};
+  cube.Material.BlendingMode = TBlendingMode::bmTransparency;
+  auto& group = World().AddNewChild<TGLDummyCube>();
+  group.Name = "Groupe";
+  group.SetTurnAngle(45);
+  auto& sphere = group.AddNewChild<TGLSphere>();
+  sphere.Name = "Octahedron";
+  sphere.Params.slices = 4;
+  sphere.Params.stacks = 2;
+  auto& model = group.AddNewChild<TMyFreeForm>();
+  model.Name = "File";
+  model.MaterialLibrary = &scene.GLMaterialLibrary1;
+  ASSERT_TRUE(model.Load(dir / "arbre.obj", dialogs, texts));
+
+  std::filesystem::create_directory(dir / "copie");
+  const auto saved = dir / "copie" / "monde.bjt";
+  EnregistreFichier(World(), nullptr, saved, context);
+  // The model file travels with the world.
+  EXPECT_EQ(ReadFile(dir / "copie" / "arbre.obj"), kTriangleObj);
+
+  const auto before = ObjectToRecord(World());
+  World().DeleteChildren();
+  Open(saved);
+  auto after = ObjectToRecord(World());
+  EXPECT_EQ(after, before);
+  auto* loaded = As<TMyFreeForm>(&World().Child(1).Child(1));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->MaxExtent(), glm::vec3(2, 3, 1));
+  EXPECT_EQ(loaded->MaterialLibrary, &scene.GLMaterialLibrary1);
+  EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(WorldFilesTest, DocumentLayout) {
+  WriteFile(dir / "arbre.obj", kTriangleObj);
+  auto& model = World().AddNewChild<TMyFreeForm>();
+  model.Name = "File";
+  model.Load(dir / "arbre.obj", dialogs, texts);
+  EnregistreFichier(World(), nullptr, dir / "monde.bjt", context);
+  const std::string text = ReadFile(dir / "monde.bjt");
+  EXPECT_TRUE(
+      text.starts_with("<?xml version=\"1.0\"?>\r\n"
+                       "<FichierZelmor>\r\n"
+                       "  <Version>0.9 - test</Version>\r\n"
+                       "  <NbObjets>1</NbObjets>\r\n"
+                       "  <MaterialLibrary>\r\n"
+                       "    <TGLMaterialLibrary name=\"GLMaterialLibrary1\" type=\"object\">"))
+      << text;
+  EXPECT_NE(text.find("  <Objets>\r\n    <TMyFreeForm name=\"File\" type=\"object\">\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("      <NomFichier type=\"string\">arbre.obj</NomFichier>\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(text.ends_with("    </TMyFreeForm>\r\n  </Objets>\r\n</FichierZelmor>\r\n"));
+  EXPECT_EQ(text.find("Animations"), std::string::npos);
+}
+
+TEST_F(WorldFilesTest, NamesAreMadeUniqueAndCountsAreObeyed) {
+  World().AddNewChild<TGLCube>().Name = "Cube";
+  World().AddNewChild<TGLCube>().Name = "Sphere";
+  EnregistreFichier(World(), nullptr, dir / "a.bjt", context);
+  Open(dir / "a.bjt");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Cube", "Sphere", "Cube1", "Sphere1"}));
+
+  // NbObjets smaller than the elements: only the first ones are read.
+  std::string text = ReadFile(dir / "a.bjt");
+  text.replace(text.find("<NbObjets>2"), 11, "<NbObjets>1");
+  WriteFile(dir / "b.bjt", text);
+  World().DeleteChildren();
+  Open(dir / "b.bjt");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Cube"}));
+
+  // Larger: an error, and what was read stays.
+  text.replace(text.find("<NbObjets>1"), 11, "<NbObjets>5");
+  WriteFile(dir / "c.bjt", text);
+  World().DeleteChildren();
+  EXPECT_THROW(Open(dir / "c.bjt"), FileError);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Cube", "Sphere"}));
+}
+
+TEST_F(WorldFilesTest, AnimationsAreReadOnlyWhenAskedAndWrittenWhenPresent) {
+  FakeAnimations animations;
+  animations.has = true;
+  EnregistreFichier(World(), &animations, dir / "a.anm", context);
+  EXPECT_NE(ReadFile(dir / "a.anm").find("<Animations>1</Animations>"), std::string::npos);
+  Open(dir / "a.anm");
+  EXPECT_EQ(animations.xmlReads, 0);
+  Open(dir / "a.anm", &animations);
+  EXPECT_EQ(animations.xmlReads, 1);
+}
+
+TEST_F(WorldFilesTest, FileNamesFromAWorldStayInItsFolder) {
+  std::filesystem::create_directory(dir / "monde");
+  WriteFile(dir / "secret.obj", kTriangleObj);
+  WriteFile(dir / "monde" / "secret.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  auto& model = World().AddNewChild<TMyFreeForm>();
+  model.Name = "File";
+  model.NomFichier = "../secret.obj";
+  auto& cube = World().AddNewChild<TGLCube>();
+  cube.Material.Texture.PictureFileName = "..\\..\\absent.bmp";
+  cube.Material.Texture.Disabled = false;
+  EnregistreFichier(World(), nullptr, dir / "monde" / "m.bjt", context);
+  World().DeleteChildren();
+  Open(dir / "monde" / "m.bjt");
+  auto* loaded = As<TMyFreeForm>(&World().Child(0));
+  EXPECT_EQ(loaded->NomFichier, "secret.obj");
+  EXPECT_EQ(loaded->MaxExtent(), glm::vec3(1, 1, 0));  // the copy inside the folder
+  auto* textured = As<TGLCube>(&World().Child(1));
+  EXPECT_TRUE(textured->Material.Texture.Disabled);
+  EXPECT_EQ(dialogs.Messages(),
+            (std::vector<std::string>{"Je ne trouve pas le fichier\rabsent.bmp"}));
+}
+
+TEST_F(WorldFilesTest, MissingModelIsToldAndTheWorldStillOpens) {
+  auto& model = World().AddNewChild<TMyFreeForm>();
+  model.Name = "File";
+  model.NomFichier = "parti.3ds";
+  EnregistreFichier(World(), nullptr, dir / "m.bjt", context);
+  World().DeleteChildren();
+  Open(dir / "m.bjt");
+  ASSERT_EQ(World().Count(), 1);
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_TRUE(dialogs.Messages()[0].starts_with("Je ne trouve pas le fichier : "));
+}
+
+// Older binary worlds, built from the stream format.
+std::string Int32(std::int32_t v) {
+  ByteWriter w;
+  w.I32(v);
+  return w.Release();
+}
+
+std::string Record(const TGLBaseSceneObject& object) {
+  std::string stream = WriteObjectStream(object);
+  return Int32(static_cast<std::int32_t>(stream.size())) + stream;
+}
+
+std::string LegacyName(const std::string& name) {
+  std::string bytes(251, '\0');
+  bytes[0] = static_cast<char>(name.size());
+  bytes.replace(1, name.size(), name);
+  return bytes;
+}
+
+TEST_F(WorldFilesTest, OlderExFormatWithModelPlaceholders) {
+  WriteFile(dir / "maison.obj", kTriangleObj);
+  TGLDummyCube placeholder;
+  placeholder.Name = "Maison";
+  placeholder.Tag = -101;  // the second name of the list
+  placeholder.TagFloat = 7;
+  placeholder.Position.SetPoint(4, 5, 6);
+  TGLSphere sphere;
+  sphere.Name = "Boule";
+  TGLCube broken;  // a record the reader rejects is skipped
+  std::string brokenStream = "TPF0\x07TGLCube\x01X\x05Wings\x02\x03\x00\x00";
+  std::string file = Int32(3) + Record(placeholder) + Record(sphere) +
+                     Int32(static_cast<std::int32_t>(brokenStream.size())) + brokenStream +
+                     Int32(2) + LegacyName("autre.obj") + LegacyName("C:\\Modeles\\maison.obj") +
+                     "ANIM";
+  WriteFile(dir / "vieux.bjt", file);
+  FakeAnimations animations;
+  Open(dir / "vieux.bjt", &animations);
+  ASSERT_EQ(World().Count(), 2);
+  EXPECT_EQ(World().Child(0).Name, "Boule");
+  auto* model = As<TMyFreeForm>(&World().Child(1));
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->Name, "Maison");
+  EXPECT_EQ(model->NomFichier, "maison.obj");
+  EXPECT_EQ(model->Tag, 7);
+  EXPECT_EQ(model->Position.AsAffine(), glm::vec3(4, 5, 6));
+  EXPECT_EQ(model->MaxExtent(), glm::vec3(2, 3, 1));
+  EXPECT_EQ(animations.legacyRest, "ANIM");
+}
+
+TEST_F(WorldFilesTest, OlderFormatOne) {
+  TGLCube cube;
+  cube.Name = "Cube";
+  std::string file = Int32(-1) + Int32(1) + Record(cube) + Int32(0) + "REST";
+  WriteFile(dir / "un.bjt", file);
+  FakeAnimations animations;
+  Open(dir / "un.bjt", &animations);
+  ASSERT_EQ(World().Count(), 1);
+  EXPECT_EQ(World().Child(0).ClassName(), "TGLCube");
+  EXPECT_EQ(animations.legacyRest, "REST");
+}
+
+TEST_F(WorldFilesTest, BadFilesGiveClearErrors) {
+  TGLCube cube;
+  cube.Name = "Cube";
+  const std::string good = Int32(1) + Record(cube) + Int32(0);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* fault;  // empty when the file opens
+  } cases[] = {
+      {"empty file", "", ""},
+      {"truncated record", good.substr(0, good.size() - 10), "past the end"},
+      {"absurd record length", Int32(1) + Int32(2000000000) + "TPF0", "past the end"},
+      {"negative record length", Int32(1) + Int32(-5), "past the end"},
+      {"absurd name count", Int32(0) + Int32(100000000), "past the end"},
+      {"missing name count", Int32(1) + Record(cube), "end"},
+      {"short count", std::string("\x01\x00", 2), "truncated"},
+      {"count not a number",
+       "<?xml version=\"1.0\"?><FichierZelmor><NbObjets>x2</NbObjets></FichierZelmor>",
+       "not a number"},
+      {"no count", "<?xml version=\"1.0\"?><FichierZelmor></FichierZelmor>", "NbObjets"},
+      {"no objects", "<?xml version=\"1.0\"?><FichierZelmor><NbObjets>1</NbObjets></FichierZelmor>",
+       "Objets"},
+      {"odd hexadecimal",
+       "<?xml version=\"1.0\"?><FichierZelmor><NbObjets>1</NbObjets><Objets>"
+       "<TGLCube type=\"object\"><Position.Coordinates type=\"binary\">ABC"
+       "</Position.Coordinates></TGLCube></Objets></FichierZelmor>",
+       "odd"},
+      {"unbalanced tags",
+       "<?xml version=\"1.0\"?><FichierZelmor><NbObjets>1</NbObjets><Objets>"
+       "<TGLCube type=\"object\"><TGLSphere type=\"object\">",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir / "bad.bjt", c.bytes);
+    World().DeleteChildren();
+    if (std::string(c.fault).empty()) {
+      EXPECT_NO_THROW(Open(dir / "bad.bjt"));
+      continue;
+    }
+    try {
+      Open(dir / "bad.bjt");
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("bad.bjt"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(Open(dir.path()), FileError);
+  EXPECT_THROW(Open(dir / "absent.bjt"), FileError);
+}
+
+}  // namespace
+}  // namespace zelmor
