@@ -36,14 +36,20 @@ TGmXmlNode& TGmXmlNodeList::Add(std::unique_ptr<TGmXmlNode> node) {
 }
 
 void TGmXmlNodeList::Clear() {
-  // Children are moved out before their parent dies, so no destructor recurses.
-  std::vector<std::unique_ptr<TGmXmlNode>> pending = std::move(nodes_);
-  nodes_.clear();
+  // Elements with children are taken out of their parent before it dies, so no destructor
+  // recurses; leaves die with their parent's list.
+  std::vector<std::unique_ptr<TGmXmlNode>> pending;
+  const auto take_parents = [&pending](std::vector<std::unique_ptr<TGmXmlNode>>& nodes) {
+    for (auto& node : nodes) {
+      if (!node->Children.nodes_.empty()) pending.push_back(std::move(node));
+    }
+    nodes.clear();
+  };
+  take_parents(nodes_);
   while (!pending.empty()) {
     std::unique_ptr<TGmXmlNode> node = std::move(pending.back());
     pending.pop_back();
-    for (auto& child : node->Children.nodes_) pending.push_back(std::move(child));
-    node->Children.nodes_.clear();
+    take_parents(node->Children.nodes_);
   }
   CurrentNode = nullptr;
 }

@@ -15,34 +15,51 @@ TokenKind Classify(std::string_view token) {
   return TokenKind::kOpeningTag;
 }
 
-std::string WithoutLineBreaks(std::string_view text, XmlLineBreaks line_breaks) {
-  std::string cleaned;
-  cleaned.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+// Answers "is there a CR or LF in [from, to)?" for ranges that move forward through the text.
+// Each character is searched once in all, however short the ranges.
+class LineBreakFinder {
+ public:
+  explicit LineBreakFinder(std::string_view text) : text_(text) {}
+  bool Within(std::size_t from, std::size_t to) {
+    if (next_cr_ < from) next_cr_ = text_.find('\r', from);
+    if (next_lf_ < from) next_lf_ = text_.find('\n', from);
+    return next_cr_ < to || next_lf_ < to;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t next_cr_ = 0;
+  std::size_t next_lf_ = 0;
+};
+
+// The token with its line breaks removed. Removing them cannot move a token boundary (those sit
+// at '<' and '>'), and a CR LF pair never straddles one, so tokens are cleaned one at a time
+// instead of copying the whole text first. A text token may become empty; see below.
+std::string_view WithoutLineBreaks(std::string_view token, XmlLineBreaks line_breaks,
+                                   std::string& scratch) {
+  scratch.clear();
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    const char c = token[i];
     if (line_breaks == XmlLineBreaks::kEvery) {
-      if (c != '\r' && c != '\n') cleaned.push_back(c);
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      if (c != '\r' && c != '\n') scratch.push_back(c);
+    } else if (c == '\r' && i + 1 < token.size() && token[i + 1] == '\n') {
       ++i;
     } else {
-      cleaned.push_back(c);
+      scratch.push_back(c);
     }
   }
-  return cleaned;
+  return scratch;
 }
 
 }  // namespace
 
 void ParseXmlText(TGmXmlNodeList& list, std::string_view text, XmlLineBreaks line_breaks) {
-  // Most texts built in memory have no line breaks; those are parsed without a copy.
-  std::string cleaned;
-  if (text.find_first_of("\r\n") != std::string_view::npos) {
-    cleaned = WithoutLineBreaks(text, line_breaks);
-    text = cleaned;
-  }
-
+  LineBreakFinder line_break_finder(text);
+  std::string tag_scratch;
+  std::string text_scratch;
   TokenKind previous = TokenKind::kNone;
   std::string_view pending_text;  // a text after an opening tag, kept if a closing tag follows
+  bool pending_has_line_break = false;
   bool has_pending_text = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -54,12 +71,21 @@ void ParseXmlText(TGmXmlNodeList& list, std::string_view text, XmlLineBreaks lin
       const std::size_t open = text.find('<', pos);
       end = open == std::string_view::npos ? text.size() : open;
     }
-    const std::string_view token = text.substr(pos, end - pos);
+    std::string_view token = text.substr(pos, end - pos);
+    const bool has_line_break = line_break_finder.Within(pos, end);
     pos = end;
+    // "<\r\n/a>" is a closing tag: tags are classified once their line breaks are gone.
+    if (token[0] == '<' && has_line_break) {
+      token = WithoutLineBreaks(token, line_breaks, tag_scratch);
+    }
     const TokenKind kind = Classify(token);
 
     if (has_pending_text) {
-      if (kind == TokenKind::kClosingTag) list.CurrentNode->Value.assign(pending_text);
+      if (kind == TokenKind::kClosingTag) {
+        list.CurrentNode->Value.assign(
+            pending_has_line_break ? WithoutLineBreaks(pending_text, line_breaks, text_scratch)
+                                   : pending_text);
+      }
       has_pending_text = false;
     }
     switch (kind) {
@@ -70,8 +96,11 @@ void ParseXmlText(TGmXmlNodeList& list, std::string_view text, XmlLineBreaks lin
         list.CloseElement();
         break;
       case TokenKind::kText:
+        // A text of line breaks only is no token at all once they are removed; keeping it
+        // here is harmless, as it would only ever set an empty value on a fresh element.
         if (previous == TokenKind::kOpeningTag) {
           pending_text = token;
+          pending_has_line_break = has_line_break;
           has_pending_text = true;
         }
         break;

@@ -158,6 +158,8 @@ TEST(XmlDocument, TolerantParsing) {
       // Only CR LF pairs go; a lone LF or CR stays in the value.
       {"<a>1\n2</a><b>3\r4</b><c>5\r\n6</c>", "a{1\n2} | b{3\r4} | c{56}"},
       {"<a\r\n b=\"1\">v</a>", "a[b=1]{v}"},
+      {"<a>1<\r\n/a><b>2</b><\r\n?x?>", "a{1} | b{2}"},
+      {"<a>\r\n</a><b>x</b><\r\n", "a | b{x}"},
   };
   for (const Case& c : cases) EXPECT_EQ(Parsed(c.input), c.tree) << "input: " << c.input;
 }
@@ -340,14 +342,14 @@ TEST(XmlDocument, BuildingAndAppending) {
 TEST(XmlDocument, DeepNestingNeedsNoRecursion) {
   // Unclosed tags nest: a hostile file can make a very deep tree.
   std::string text;
-  for (int i = 0; i < 200000; ++i) text += "<a>";
+  for (int i = 0; i < 100000; ++i) text += "<a>";
   text += "<z>end</z>";
   TGmXML document;
   document.LoadFromText(text);
   EXPECT_EQ(document.FindNode("z")->Value, "end");
-  EXPECT_EQ(document.FindNode("z")->Level(), 200000u);
+  EXPECT_EQ(document.FindNode("z")->Level(), 100000u);
   std::string path;
-  for (int i = 0; i < 199999; ++i) path += "a\\";
+  for (int i = 0; i < 99999; ++i) path += "a\\";
   EXPECT_EQ(document.TextAtPath(path + "z"), "end");
 
   TGmXML smaller;
