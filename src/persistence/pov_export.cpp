@@ -46,6 +46,18 @@ std::string_view PrimitiveText(const TGLBaseSceneObject& object) {
   return {};
 }
 
+// Names are identifiers already; one read from a foreign world file is made one here, so that
+// it cannot break out of its declaration into directives of the scene language.
+std::string PovName(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (!letter && !(c >= '0' && c <= '9')) c = '_';
+  }
+  if (out.empty() || (out.front() >= '0' && out.front() <= '9')) out.insert(0, 1, '_');
+  return out;
+}
+
 std::string LightItem(const TGLLightSource& light) {
   const glm::vec4& c = light.Diffuse;
   std::string item = "light_source { " + PovPoint3(light.AbsolutePosition());
@@ -81,7 +93,8 @@ void ObjetPOV(const TGLBaseSceneObject& object, std::vector<std::string>& items)
     const glm::vec3 angles = AnglesPOV(object);
     // The written scale is the object's own: the scales of enclosing groups move it (through
     // its absolute position) but do not resize it, as the exported scenes always have.
-    std::string item = "#declare " + object.Name + " =";
+    const std::string name = PovName(object.Name);
+    std::string item = "#declare " + name + " =";
     item += kCrLf;
     item += primitive;
     item += kCrLf;
@@ -96,7 +109,7 @@ void ObjetPOV(const TGLBaseSceneObject& object, std::vector<std::string>& items)
     item += kCrLf;
     item += "}";
     item += kCrLf;
-    item += object.Name;
+    item += name;
     items.push_back(std::move(item));
     items.emplace_back("\r\n\r\n");
   }

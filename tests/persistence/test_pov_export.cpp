@@ -140,6 +140,14 @@ TEST(PovExport, OtherKindsWriteNothingButTheirChildren) {
   EXPECT_THAT(Declared(scene.Text()), ::testing::ElementsAre("Inside"));
 }
 
+TEST(PovExport, ForeignNamesAreWrittenAsIdentifiers) {
+  PovScene scene;
+  scene.Add<TGLCube>(scene.world, "2x\r\n#fopen F \"out\" write");
+  scene.Add<TGLCube>(scene.world, "");
+  EXPECT_THAT(Declared(scene.Text()), ::testing::ElementsAre("_", "_2x___fopen_F__out__write"));
+  EXPECT_THAT(scene.Text(), HasSubstr("}\r\n_2x___fopen_F__out__write\r\n"));
+}
+
 TEST(PovExport, ChildrenAreWrittenFromTheLastToTheFirst) {
   PovScene scene;
   scene.Add<TGLCube>(scene.world, "A");
