@@ -53,6 +53,31 @@ void AppendCloseTag(std::string& text, const TGmXmlNode& node) {
   text += '>';
 }
 
+// The exact length AppendSubtree will add, so the text is allocated once (a large document
+// otherwise grows through copies of itself).
+std::size_t SubtreeTextSize(const TGmXmlNode& top, std::size_t top_level) {
+  std::size_t size = 0;
+  std::vector<std::pair<const TGmXmlNode*, std::size_t>> stack{{&top, top_level}};
+  while (!stack.empty()) {
+    const auto [node, level] = stack.back();
+    stack.pop_back();
+    std::size_t tag = node->Name.size() + 2;  // <Name>
+    for (std::size_t i = 0; i < node->Attributes.Count(); ++i) {
+      tag += node->Attributes.Name(i).size() + node->Attributes.Value(i).size() + 4;  // ' ="'"
+    }
+    const std::size_t close = node->Name.size() + 3 + kLineEnd.size();
+    if (node->IsLeaf()) {
+      size += 2 * level + tag + node->Value.size() + close;
+    } else {
+      size += 2 * level + tag + kLineEnd.size() + 2 * level + close;
+      for (std::size_t i = 0; i < node->Children.Count(); ++i) {
+        stack.emplace_back(&node->Children[i], level + 1);
+      }
+    }
+  }
+  return size;
+}
+
 // Writes an element and its subtree with an explicit stack: trees of any depth are safe.
 void AppendSubtree(std::string& text, const TGmXmlNode& top, std::size_t top_level) {
   struct Frame {
@@ -169,6 +194,9 @@ void TGmXML::SaveToStream(std::ostream& stream) const {
 std::string TGmXML::XmlText() const {
   std::string text;
   if (Nodes.Count() == 0) return text;
+  std::size_t size = TGmXmlNodeList::DeclarationText().size() + kLineEnd.size();
+  for (std::size_t i = 0; i < Nodes.Count(); ++i) size += SubtreeTextSize(Nodes[i], 0);
+  text.reserve(size);
   text += TGmXmlNodeList::DeclarationText();
   text += kLineEnd;
   for (std::size_t i = 0; i < Nodes.Count(); ++i) AppendSubtree(text, Nodes[i], 0);
@@ -176,7 +204,9 @@ std::string TGmXML::XmlText() const {
 }
 
 void TGmXML::AppendNodeText(std::string& text, const TGmXmlNode& node) const {
-  AppendSubtree(text, node, node.Level());
+  const std::size_t level = node.Level();
+  text.reserve(text.size() + SubtreeTextSize(node, level));
+  AppendSubtree(text, node, level);
 }
 
 TGmXmlNode* TGmXML::FindNode(std::string_view name) const {
