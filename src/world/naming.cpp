@@ -37,6 +37,16 @@ bool IsValidIdentifier(std::string_view name) {
 // --- NameIndex
 
 NameIndex::NameIndex(const TGLBaseSceneObject& root) : root_(&root) {
+  // Sized once: growing a large table step by step costs more than walking the tree twice.
+  std::size_t objects = 0;
+  std::vector<const TGLBaseSceneObject*> stack{&root};
+  while (!stack.empty()) {
+    const TGLBaseSceneObject* o = stack.back();
+    stack.pop_back();
+    objects += o->Children().size();
+    for (const auto& child : o->Children()) stack.push_back(child.get());
+  }
+  counts_.reserve(objects);
   for (const auto& child : root.Children()) AddSubtree(*child);
 }
 
@@ -56,26 +66,47 @@ bool NameIndex::IsTaken(std::string_view name) const {
 }
 
 void NameIndex::Add(std::string_view name) {
-  ++counts_[Key(name)];
+  std::string key = Key(name);
+  if (++counts_[key] == 1) Retaken(key);
 }
 
 void NameIndex::Remove(std::string_view name) {
   std::string key = Key(name);
   auto it = counts_.find(key);
   if (it == counts_.end()) return;
-  if (--it->second == 0) counts_.erase(it);
+  if (--it->second > 0) return;
+  counts_.erase(it);
+  Freed(key);
+}
 
-  // A freed base + k makes k the first free counter again for that base. Counters are written
-  // without leading zeros, so "Cube07" is no counter of "Cube".
-  std::string_view base = WithoutTrailingDigits(key);
-  std::string_view digits = std::string_view(key).substr(base.size());
-  if (digits.empty() || digits[0] == '0') return;
-  auto hint = nextCounter_.find(std::string(base));
-  if (hint == nextCounter_.end()) return;
+namespace {
+
+// Splits base + counter; false for a name that no counter of its base gives: no digits, or a
+// leading zero (counters are written without one).
+bool SplitCounter(std::string_view key, std::string_view& base, long long& counter) {
+  base = WithoutTrailingDigits(key);
+  std::string_view digits = key.substr(base.size());
+  if (digits.empty() || digits[0] == '0') return false;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), counter);
+  return ec == std::errc() && end == digits.data() + digits.size();
+}
+
+}  // namespace
+
+void NameIndex::Freed(const std::string& key) {
+  std::string_view base;
   long long k = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
-  if (ec == std::errc() && end == digits.data() + digits.size() && k < hint->second)
-    hint->second = k;
+  if (!SplitCounter(key, base, k)) return;
+  auto it = counters_.find(std::string(base));
+  if (it != counters_.end() && k < it->second.frontier) it->second.holes.insert(k);
+}
+
+void NameIndex::Retaken(const std::string& key) {
+  std::string_view base;
+  long long k = 0;
+  if (!SplitCounter(key, base, k)) return;
+  auto it = counters_.find(std::string(base));
+  if (it != counters_.end()) it->second.holes.erase(k);
 }
 
 void NameIndex::AddSubtree(const TGLBaseSceneObject& object) {
@@ -99,15 +130,22 @@ void NameIndex::RemoveSubtree(const TGLBaseSceneObject& object) {
 }
 
 long long NameIndex::FirstFreeCounter(std::string_view base) {
-  long long& hint = nextCounter_[Key(base)];
-  long long counter = hint < 1 ? 1 : hint;
+  Counters& known = counters_[Key(base)];
   std::string candidate(base);
-  for (;; ++counter) {
+  auto spell = [&](long long counter) -> const std::string& {
     candidate.resize(base.size());
     candidate += std::to_string(counter);
-    if (!IsTaken(candidate)) break;
+    return candidate;
+  };
+  // A hole may be a reserved name: that one stays taken for good.
+  while (!known.holes.empty()) {
+    long long hole = *known.holes.begin();
+    if (!IsTaken(spell(hole))) return hole;
+    known.holes.erase(known.holes.begin());
   }
-  hint = counter;
+  long long counter = known.frontier;
+  while (IsTaken(spell(counter))) ++counter;
+  known.frontier = counter;
   return counter;
 }
 
@@ -117,6 +155,11 @@ namespace {
 
 // `counted`: the object is under the index's root, so its names are in the index.
 void NameObject(NameIndex& index, TGLBaseSceneObject& object, std::string baseName, bool counted) {
+  // Keeping a name that only this object bears is what the steps below give; taken first, it
+  // spares the index a removal and an addition per object in NomsUniques.
+  if (counted && !baseName.empty() && baseName == object.Name && index.Count(baseName) == 1 &&
+      IsValidIdentifier(baseName) && !IsReservedName(baseName))
+    return;
   if (counted) index.Remove(object.Name);
   object.Name.clear();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,12 +40,21 @@ class NameIndex {
 
  private:
   static std::string Key(std::string_view name);
+  // A name freed (count down to zero) or taken again (count up from zero).
+  void Freed(const std::string& key);
+  void Retaken(const std::string& key);
+
+  // What is known of the counters of one base: every counter from 1 below the frontier is
+  // taken, except the holes. Looking a base up scans from the frontier once; removals and
+  // additions keep the holes, so renaming many objects stays linear overall.
+  struct Counters {
+    long long frontier = 1;
+    std::set<long long> holes;
+  };
 
   const TGLBaseSceneObject* root_;
   std::unordered_map<std::string, int> counts_;
-  // Per lower-case base: every counter below the hint is known to be taken. Adding names never
-  // breaks that; removing base + k lowers the hint to k.
-  std::unordered_map<std::string, long long> nextCounter_;
+  std::unordered_map<std::string, Counters> counters_;  // by lower-case base
 };
 
 // Gives the object a name that no other object under the root bears (case ignored):
