@@ -75,7 +75,7 @@ std::string PovNumber(double value, int decimals) {
   char buffer[400];
   auto [end, ec] =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return "0";  // cannot happen for a float's range with these buffers
+  if (ec != std::errc()) return "0";  // 400 characters hold any double with up to 3 decimals
   std::string text(buffer, end);
   // Negated zeros are frequent (the z of an object at z = 0, the first angle of an unturned
   // object) and a tiny negative value rounds to the same text: "-0.000" reads as noise, so a
