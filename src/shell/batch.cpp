@@ -1,0 +1,207 @@
+#include "shell/batch.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string_view>
+
+#include "persistence/mesh_export.h"
+#include "persistence/open_world.h"
+#include "persistence/pov_export.h"
+#include "persistence/world_files.h"
+#include "persistence/world_json.h"
+#include "scene/file_error.h"
+#include "world/dialogs.h"
+#include "world/editor_classes.h"
+#include "world/main_scene.h"
+#include "world/texts.h"
+
+namespace zelmor {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: zelmor --dump FILE\n"
+    "       zelmor --convert IN OUT\n"
+    "       zelmor --export-pov IN OUT.pov\n"
+    "       zelmor --export-mesh IN OUT.glsm\n";
+
+// The views' background colour until the options say otherwise: blue as 0x00BBGGRR.
+constexpr std::uint32_t kDefaultBackgroundColor = 0x00FF0000;
+
+// A message box text as one line: runs of line breaks become one space.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  bool pendingSpace = false;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      pendingSpace = !line.empty();
+      continue;
+    }
+    if (pendingSpace) line += ' ';
+    pendingSpace = false;
+    line += c;
+  }
+  return line;
+}
+
+// No one answers in a batch run: messages go to the error stream, every question is cancelled.
+class BatchDialogs : public Dialogs {
+ public:
+  explicit BatchDialogs(std::ostream& err) : err_(err) {}
+
+  void Message(const std::string& text) override { err_ << "zelmor: " << OneLine(text) << '\n'; }
+  bool YesNo(const std::string& text) override {
+    Message(text);
+    return false;
+  }
+  std::optional<std::filesystem::path> OpenFile(const FileDialogRequest&) override { return {}; }
+  std::optional<std::filesystem::path> SaveFile(const FileDialogRequest&) override { return {}; }
+  std::optional<std::filesystem::path> Folder(const std::string&,
+                                              const std::filesystem::path&) override {
+    return {};
+  }
+  std::optional<Rgba8> Colour(const Rgba8&) override { return {}; }
+  std::optional<std::filesystem::path> PictureFile(const FileDialogRequest&) override { return {}; }
+  std::optional<std::string> InputText(const std::string&, const std::string&,
+                                       const std::string&) override {
+    return {};
+  }
+  std::optional<int> Slider(const SliderRequest&) override { return {}; }
+  std::optional<double> Number(const NumberRequest&) override { return {}; }
+  std::optional<int> Duration(const std::string&, int) override { return {}; }
+  std::optional<int> NextAnimation(const NextAnimationRequest&) override { return {}; }
+
+ private:
+  std::ostream& err_;
+};
+
+// The texts a batch run may show, in the default language (no language file is read).
+MapTexts BatchTexts() {
+  return MapTexts({{"Divers\\IDontFindTheFile", "Je ne trouve pas le fichier"},
+                   {"Divers\\MustBeInSameDir",
+                    "Le fichier doit se trouver dans le même dossier que le monde."}});
+}
+
+// "0.9 - " and the executable's date, as the editor writes it into world files.
+std::string VersionText() {
+  std::string text = "0.9";
+  struct stat info {};
+  if (::stat("/proc/self/exe", &info) != 0) return text;
+  std::tm local{};
+  if (!localtime_r(&info.st_mtime, &local)) return text;
+  char date[32];
+  if (std::strftime(date, sizeof date, "%d/%m/%Y", &local) == 0) return text;
+  return text + " - " + date;
+}
+
+// The animations of a batch run. The animation model plugs in here: the object that reads a
+// ".anm" file's animations (none yet, so they are skipped) and the dumper that lists them.
+std::unique_ptr<WorldAnimations> NewAnimations() {
+  return nullptr;
+}
+AnimationsDumper DumpAnimations(const WorldAnimations* /*animations*/) {
+  return {};
+}
+
+// The editor's scene and what reading and writing worlds needs, without windows.
+struct BatchSession {
+  explicit BatchSession(std::ostream& err) : dialogs(err) {}
+
+  void Open(const std::filesystem::path& file) {
+    OuvreMonde(scene.World(), file, context, animations.get());
+  }
+
+  MainScene scene;
+  const ClassRegistry classes = EditorClasses();
+  BatchDialogs dialogs;
+  const MapTexts texts = BatchTexts();
+  WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1, nullptr, VersionText()};
+  std::unique_ptr<WorldAnimations> animations = NewAnimations();
+};
+
+using Arguments = std::vector<std::string>;
+
+int Dump(const Arguments& args, std::ostream& out, std::ostream& err) {
+  BatchSession session(err);
+  session.Open(args[0]);
+  out << WorldToJson(session.scene.World(), DumpAnimations(session.animations.get())) << '\n';
+  out.flush();
+  if (!out) throw FileError("standard output", "cannot be written");
+  return 0;
+}
+
+int Convert(const Arguments& args, std::ostream&, std::ostream& err) {
+  BatchSession session(err);
+  session.Open(args[0]);
+  EnregistreFichier(session.scene.World(), session.animations.get(), args[1], session.context);
+  return 0;
+}
+
+int ExportPov(const Arguments& args, std::ostream&, std::ostream& err) {
+  BatchSession session(err);
+  session.Open(args[0]);
+  // A fresh scene: the perspective camera and its light stand where they do at start.
+  ExportePOV(session.scene.World(), session.scene.GLCamera_Perspective(),
+             session.scene.GLLightSource1(), args[1], kDefaultBackgroundColor);
+  return 0;
+}
+
+int ExportMesh(const Arguments& args, std::ostream&, std::ostream& err) {
+  BatchSession session(err);
+  session.Open(args[0]);
+  // The export builds its materials in a library of its own; the .gll goes beside the mesh.
+  ExporteMaillage(session.scene.World(), args[1]);
+  return 0;
+}
+
+struct Command {
+  std::string_view option;
+  std::size_t arguments;
+  int (*run)(const Arguments&, std::ostream&, std::ostream&);
+};
+
+constexpr Command kCommands[] = {
+    {"--dump", 1, Dump},
+    {"--convert", 2, Convert},
+    {"--export-pov", 2, ExportPov},
+    {"--export-mesh", 2, ExportMesh},
+};
+
+const Command* FindCommand(std::string_view option) {
+  for (const Command& c : kCommands)
+    if (c.option == option) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsBatchCall(int argc, const char* const* argv) {
+  return argc >= 2 && FindCommand(argv[1]) != nullptr;
+}
+
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const Command* command = args.empty() ? nullptr : FindCommand(args[0]);
+  const Arguments operands(args.empty() ? args.end() : args.begin() + 1, args.end());
+  bool emptyOperand = false;
+  for (const auto& a : operands) emptyOperand = emptyOperand || a.empty();
+  if (!command || operands.size() != command->arguments || emptyOperand) {
+    err << kUsage;
+    return 2;
+  }
+  try {
+    return command->run(operands, out, err);
+  } catch (const FileError& e) {
+    err << "zelmor: " << OneLine(e.what()) << '\n';
+  } catch (const std::exception& e) {
+    // Errors that carry no file name are told with the input file's.
+    err << "zelmor: " << operands[0] << ": " << OneLine(e.what()) << '\n';
+  }
+  return 1;
+}
+
+}  // namespace zelmor
