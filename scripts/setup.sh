@@ -10,7 +10,7 @@ packages=(
   libepoxy-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
-  xvfb xauth povray
+  xvfb xauth povray povray-includes
 )
 
 missing=()
