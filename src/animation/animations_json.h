@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "animation/obj_animations.h"
+
+namespace zelmor {
+
+// The animations as `zelmor --dump` prints them: a JSON array with, per animation, "name",
+// "loop", "next", "soundFrame", "speed", "soundBytes" and "frames" ("duration" and "states":
+// the states of the full frame, sub-states included, also while the model is compacted).
+std::string AnimationsJson(const TObjAnimations& animations);
+
+}  // namespace zelmor
