@@ -1,0 +1,376 @@
+// Runs the real `zelmor` executable in its batch modes, without a display.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "persistence/json_check.h"
+#include "persistence/open_world.h"
+#include "persistence/world_files.h"
+#include "persistence/world_json.h"
+#include "scene/primitives.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "world/editor_classes.h"
+#include "world/main_scene.h"
+#include "world/markers.h"
+#include "world/my_free_form.h"
+
+extern char** environ;
+
+namespace zelmor {
+namespace {
+
+using test::Json;
+using test::ParseJson;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+namespace fs = std::filesystem;
+
+// Every program lands in the same bin folder, the editor included.
+fs::path ZelmorExecutable() {
+#ifdef ZELMOR_EXECUTABLE
+  return ZELMOR_EXECUTABLE;
+#else
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).parent_path() / "zelmor";
+#endif
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the executable with stdout and stderr captured in files, with no display in its
+// environment, so a window toolkit object made by mistake would fail the run.
+RunResult RunZelmor(const std::vector<std::string>& args, const fs::path& scratch) {
+  const fs::path exe = ZelmorExecutable();
+  const fs::path outFile = scratch / "stdout.txt";
+  const fs::path errFile = scratch / "stderr.txt";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string_view entry(*e);
+    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
+        entry.starts_with("QT_QPA_PLATFORM="))
+      continue;
+    env.emplace_back(entry);
+  }
+  std::vector<std::string> argv{exe.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> argp, envp;
+  for (auto& a : argv) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid;
+  RunResult run;
+  int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    run.err = std::string("spawn failed: ") + std::strerror(spawned);
+    return run;
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.out = ReadFile(outFile);
+  run.err = ReadFile(errFile);
+  fs::remove(outFile);
+  fs::remove(errFile);
+  return run;
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+bool IsOneLine(const std::string& text) {
+  return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1 &&
+         text.find('\r') == std::string::npos;
+}
+
+const char kTriangleObj[] = "v 0 0 0\nv 2 0 0\nv 0 3 1\nf 1 2 3\n";
+
+// A world file written by hand, as files of the older editor look.
+const char kHandWrittenWorld[] =
+    "<?xml version=\"1.0\"?>\r\n"
+    "<FichierZelmor>\r\n"
+    "  <Version>0.9 - 14/03/2024</Version>\r\n"
+    "  <NbObjets>3</NbObjets>\r\n"
+    "  <Objets>\r\n"
+    "    <TGLCube name=\"Cube\" type=\"object\">\r\n"
+    "      <Position.Coordinates type=\"binary\">0000803F00000040000040400000803F"
+    "</Position.Coordinates>\r\n"
+    "      <Tag type=\"shortint\">12</Tag>\r\n"
+    "      <CubeWidth type=\"float\">2.5</CubeWidth>\r\n"
+    "      <Parts type=\"set\">[cpTop, cpBottom]</Parts>\r\n"
+    "      <Material.BlendingMode type=\"identifier\">bmTransparency</Material.BlendingMode>\r\n"
+    "    </TGLCube>\r\n"
+    "    <TGLDummyCube name=\"Cube\" type=\"object\">\r\n"
+    "      <CubeSize type=\"float\">3</CubeSize>\r\n"
+    "      <TRepere name=\"Repere\" type=\"object\">\r\n"
+    "        <Texte type=\"string\">Ici &amp; l&#224;</Texte>\r\n"
+    "      </TRepere>\r\n"
+    "    </TGLDummyCube>\r\n"
+    "    <TGLTorus name=\"Tore\" type=\"object\">\r\n"
+    "      <MinorRadius type=\"float\">0.25</MinorRadius>\r\n"
+    "    </TGLTorus>\r\n"
+    "  </Objets>\r\n"
+    "</FichierZelmor>\r\n";
+
+struct BatchCliTest : ::testing::Test {
+  void SetUp() override {
+    if (!fs::exists(ZelmorExecutable()))
+      GTEST_SKIP() << "the zelmor executable is not built at " << ZelmorExecutable();
+    fs::create_directory(scratch);
+  }
+
+  RunResult Zelmor(const std::vector<std::string>& args) { return RunZelmor(args, scratch); }
+
+  // A world written by our own writer: primitives, a group and a model, in dir/source/.
+  fs::path WriteWorld() {
+    fs::create_directory(dir / "source");
+    WriteFile(dir / "source" / "arbre.obj", kTriangleObj);
+    MainScene scene;
+    auto& cube = scene.World().AddNewChild<TGLCube>();
+    cube.Name = "Boite";
+    cube.Position.SetPoint(1, 2, 3);
+    cube.Material.FrontProperties.Diffuse = {1, 0, 0, 0.5f};
+    cube.Material.BlendingMode = TBlendingMode::bmTransparency;
+    auto& group = scene.World().AddNewChild<TGLDummyCube>();
+    group.Name = "Groupe";
+    group.SetTurnAngle(30);
+    auto& sphere = group.AddNewChild<TGLSphere>();
+    sphere.Name = "Boule";
+    sphere.Params.slices = 8;
+    auto& model = group.AddNewChild<TMyFreeForm>();
+    model.Name = "Arbre";
+    model.MaterialLibrary = &scene.GLMaterialLibrary1;
+    EXPECT_TRUE(model.Load(dir / "source" / "arbre.obj", dialogs, texts));
+    const ClassRegistry classes = EditorClasses();
+    WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1};
+    const fs::path file = dir / "source" / "monde.bjt";
+    EnregistreFichier(scene.World(), nullptr, file, context);
+    return file;
+  }
+
+  // The JSON of a world opened in this process, as the executable should print it.
+  std::string InProcessDump(const fs::path& file) {
+    MainScene scene;
+    const ClassRegistry classes = EditorClasses();
+    WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1};
+    OuvreMonde(scene.World(), file, context, nullptr);
+    return WorldToJson(scene.World()) + "\n";
+  }
+
+  TempDir dir;
+  fs::path scratch = dir / "scratch";
+  test::ScriptedDialogs dialogs;
+  MapTexts texts;
+};
+
+TEST_F(BatchCliTest, DumpOfOurOwnWorldMatchesTheWorldItOpens) {
+  const fs::path file = WriteWorld();
+  const RunResult run = Zelmor({"--dump", file.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, InProcessDump(file));
+
+  const Json json = ParseJson(run.out);
+  ASSERT_EQ(json["objects"].items.size(), 2u);
+  EXPECT_EQ(json["animations"].items.size(), 0u);
+  const Json& cube = json["objects"][0];
+  EXPECT_EQ(cube["class"].text, "TGLCube");
+  EXPECT_EQ(cube["position"].Numbers(), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(cube["diffuse"].Numbers(), (std::vector<double>{1, 0, 0, 0.5}));
+  EXPECT_EQ(cube["blending"].text, "bmTransparency");
+  const Json& group = json["objects"][1];
+  EXPECT_EQ(group["turn"].number, 30);
+  const Json& model = group["children"][1];
+  EXPECT_EQ(model["name"].text, "Arbre");
+  EXPECT_EQ(model["mesh"]["triangles"].number, 1);
+  EXPECT_EQ(model["mesh"]["max"].Numbers(), (std::vector<double>{2, 3, 1}));
+}
+
+TEST_F(BatchCliTest, ConvertedFileDumpsTheSame) {
+  const fs::path file = WriteWorld();
+  fs::create_directory(dir / "copie");
+  const fs::path copy = dir / "copie" / "monde.anm";
+  const RunResult convert = Zelmor({"--convert", file.string(), copy.string()});
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  EXPECT_EQ(convert.out + convert.err, "");
+  // The model file travels with the world, so the copy loads its mesh too.
+  EXPECT_EQ(Listing(dir / "copie"), (std::set<std::string>{"arbre.obj", "monde.anm"}));
+  EXPECT_TRUE(ReadFile(copy).starts_with("<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n"));
+
+  const RunResult original = Zelmor({"--dump", file.string()});
+  const RunResult converted = Zelmor({"--dump", copy.string()});
+  ASSERT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(converted.out, original.out);
+}
+
+TEST_F(BatchCliTest, HandWrittenWorld) {
+  WriteFile(dir / "main.bjt", kHandWrittenWorld);
+  const RunResult run = Zelmor({"--dump", (dir / "main.bjt").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const Json json = ParseJson(run.out);
+  const Json& objects = json["objects"];
+  ASSERT_EQ(objects.items.size(), 3u);
+  const Json& cube = objects[0];
+  EXPECT_EQ(cube["name"].text, "Cube");
+  EXPECT_EQ(cube["tag"].number, 12);
+  EXPECT_EQ(cube["position"].Numbers(), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(cube["scale"].Numbers(), (std::vector<double>{1, 1, 1}));
+  EXPECT_EQ(cube["diffuse"].Numbers(), (std::vector<double>{0.8, 0.8, 0.8, 1}));
+  EXPECT_EQ(cube["diffuse"][0].text, "0.8");
+  EXPECT_EQ(cube["blending"].text, "bmTransparency");
+  EXPECT_EQ(cube["properties"]["CubeWidth"].number, 2.5);
+  ASSERT_EQ(cube["properties"]["Parts"].items.size(), 2u);
+  EXPECT_EQ(cube["properties"]["Parts"][1].text, "cpBottom");
+  // The second "Cube" is renamed on reading; its child comes along.
+  const Json& group = objects[1];
+  EXPECT_EQ(group["name"].text, "Cube1");
+  EXPECT_EQ(group["properties"]["CubeSize"].number, 3);
+  EXPECT_EQ(group["children"][0]["class"].text, "TRepere");
+  EXPECT_EQ(group["children"][0]["properties"]["Texte"].text, "Ici & là");
+  EXPECT_EQ(objects[2]["properties"]["MinorRadius"].number, 0.25);
+  EXPECT_EQ(objects[2]["properties"]["MajorRadius"].text, "0.4");
+}
+
+TEST_F(BatchCliTest, ExportsWriteTheirFiles) {
+  WriteFile(dir / "main.bjt", kHandWrittenWorld);
+  const RunResult pov =
+      Zelmor({"--export-pov", (dir / "main.bjt").string(), (dir / "s.pov").string()});
+  ASSERT_EQ(pov.status, 0) << pov.err;
+  EXPECT_EQ(pov.out + pov.err, "");
+  const std::string text = ReadFile(dir / "s.pov");
+  EXPECT_TRUE(text.starts_with("// povray code generated by povexport.py\r\n")) << text;
+  // The default background (blue) and the start position of the perspective camera.
+  EXPECT_NE(text.find("background { color rgb <0.00, 0.00, 1.00> }\r\n"), std::string::npos);
+  EXPECT_NE(text.find("camera { location <1.000, 2.000, -15.000>"), std::string::npos) << text;
+  EXPECT_NE(text.find("#declare Cube =\r\nbox {"), std::string::npos);
+  EXPECT_NE(text.find("#declare Tore =\r\ntorus {"), std::string::npos);
+
+  const RunResult mesh =
+      Zelmor({"--export-mesh", (dir / "main.bjt").string(), (dir / "s.glsm").string()});
+  ASSERT_EQ(mesh.status, 0) << mesh.err;
+  EXPECT_EQ(mesh.out + mesh.err, "");
+  EXPECT_GT(fs::file_size(dir / "s.glsm"), 0u);
+  EXPECT_GT(fs::file_size(dir / "s.gll"), 0u);
+  // No temporary left beside them.
+  EXPECT_EQ(Listing(dir.path()),
+            (std::set<std::string>{"main.bjt", "s.pov", "s.glsm", "s.gll", "scratch"}));
+}
+
+TEST_F(BatchCliTest, ErrorsNameTheFileOnOneLineAndWriteNothing) {
+  WriteFile(dir / "bad.bjt",
+            "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n"
+            "  <NbObjets>deux</NbObjets>\r\n</FichierZelmor>\r\n");
+  WriteFile(dir / "short.bjt",
+            "<?xml version=\"1.0\"?>\r\n<FichierZelmor><NbObjets>2"
+            "</NbObjets><Objets><TGLCube name=\"A\" type=\"object\"/>"
+            "</Objets></FichierZelmor>");
+  WriteFile(dir / "ok.bjt", kHandWrittenWorld);
+  const std::string missing = (dir / "absent.bjt").string();
+  const std::string bad = (dir / "bad.bjt").string();
+  const std::string shortFile = (dir / "short.bjt").string();
+  const std::string noFolder = (dir / "nowhere" / "out.bjt").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // the file the message must name
+  };
+  const Case cases[] = {
+      {{"--dump", missing}, missing},
+      {{"--dump", bad}, bad},
+      {{"--dump", shortFile}, shortFile},
+      {{"--convert", missing, (dir / "out.bjt").string()}, missing},
+      {{"--convert", bad, (dir / "out.bjt").string()}, bad},
+      {{"--convert", (dir / "ok.bjt").string(), noFolder}, noFolder},
+      {{"--export-pov", missing, (dir / "out.pov").string()}, missing},
+      {{"--export-pov", shortFile, (dir / "out.pov").string()}, shortFile},
+      {{"--export-mesh", bad, (dir / "out.glsm").string()}, bad},
+      {{"--export-mesh", (dir / "ok.bjt").string(), (dir / "nowhere" / "m.glsm").string()},
+       (dir / "nowhere").string()},
+  };
+  const auto before = Listing(dir.path());
+  for (const auto& c : cases) {
+    const RunResult run = Zelmor(c.args);
+    EXPECT_EQ(run.status, 1) << c.args[0] << " " << c.args[1];
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Listing(dir.path()), before) << run.err;
+  }
+}
+
+TEST_F(BatchCliTest, WrongUsageShowsUsage) {
+  const std::vector<std::string> cases[] = {
+      {"--dump"},        {"--dump", "a.bjt", "b.bjt"}, {"--convert", "a.bjt"}, {"--export-pov", ""},
+      {"--export-mesh"},
+  };
+  for (const auto& args : cases) {
+    const RunResult run = Zelmor(args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_TRUE(run.err.starts_with("usage: zelmor --dump FILE")) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(BatchCliTest, MissingModelAndPictureAreToldAndTheRunGoesOn) {
+  WriteFile(
+      dir / "w.bjt",
+      "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n  <NbObjets>2</NbObjets>\r\n"
+      "  <Objets>\r\n"
+      "    <TMyFreeForm name=\"File\" type=\"object\">\r\n"
+      "      <NomFichier type=\"string\">sapin.3ds</NomFichier>\r\n"
+      "    </TMyFreeForm>\r\n"
+      "    <TGLCube name=\"Caisse\" type=\"object\">\r\n"
+      "      <Material.Texture.Disabled type=\"boolean\">False</Material.Texture.Disabled>\r\n"
+      "      <Material.Texture.Image.PictureFileName type=\"string\">bois.jpg"
+      "</Material.Texture.Image.PictureFileName>\r\n"
+      "    </TGLCube>\r\n"
+      "  </Objets>\r\n</FichierZelmor>\r\n");
+  const RunResult run = Zelmor({"--dump", (dir / "w.bjt").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // One line per message: the picture's while the objects are read, then the model's.
+  ASSERT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+  EXPECT_EQ(run.err.find('\r'), std::string::npos);
+  const std::size_t picture = run.err.find("bois.jpg");
+  const std::size_t model = run.err.find("sapin.3ds");
+  EXPECT_NE(picture, std::string::npos) << run.err;
+  EXPECT_NE(model, std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Je ne trouve pas le fichier"), std::string::npos) << run.err;
+  const Json json = ParseJson(run.out);
+  EXPECT_EQ(json["objects"][0]["mesh"]["vertices"].number, 0);
+  EXPECT_TRUE(json["objects"][1]["texture"].IsNull());
+
+  // The export still runs.
+  const RunResult pov =
+      Zelmor({"--export-pov", (dir / "w.bjt").string(), (dir / "w.pov").string()});
+  EXPECT_EQ(pov.status, 0) << pov.err;
+  EXPECT_TRUE(fs::exists(dir / "w.pov"));
+}
+
+}  // namespace
+}  // namespace zelmor
