@@ -107,7 +107,7 @@ void TObjSimple::MoveObjectsTowards(float factor) const {
     diffuse = Mix(diffuse, Couleur, factor);
     diffuse.a = static_cast<float>(alpha);
   }
-  if (AnimatedAsWhole(o)) return;
+  if (Children.empty() || AnimatedAsWhole(o)) return;
   for (const TObjSimple& tc : Children) {
     if (!tc.SceneObject) continue;
     if (TGLBaseSceneObject* child = MatchingChild(o, *tc.SceneObject)) {
