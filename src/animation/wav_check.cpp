@@ -49,6 +49,8 @@ std::optional<WavInfo> ParseWav(std::string_view bytes, std::string* fault) {
       info.sampleRate = U32(bytes, body + 4);
       info.blockAlign = U16(bytes, body + 12);
       info.bitsPerSample = U16(bytes, body + 14);
+      info.encoding = info.formatTag;
+      if (info.formatTag == 0xFFFE && size >= 26) info.encoding = U16(bytes, body + 24);
       if (info.channels == 0 || info.sampleRate == 0 || info.blockAlign == 0)
         return Refuse(fault, "the \"fmt \" chunk describes no samples");
       haveFormat = true;

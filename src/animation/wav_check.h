@@ -11,6 +11,7 @@ namespace zelmor {
 // What a player needs of a RIFF/WAVE image: the format chunk and where the samples are.
 struct WavInfo {
   std::uint16_t formatTag = 0;  // 1 PCM, 3 IEEE float, 0xFFFE extensible
+  std::uint16_t encoding = 0;   // the format tag, or an extensible file's sub-format
   std::uint16_t channels = 0;
   std::uint32_t sampleRate = 0;
   std::uint16_t blockAlign = 0;
