@@ -1,5 +1,7 @@
 #include "settings/options.h"
 
+#include <charconv>
+
 #include "persistence/xml_document.h"
 #include "persistence/xml_values.h"
 #include "scene/file_error.h"
@@ -42,9 +44,14 @@ std::uint32_t ColourValue(const TGmXmlNode& node) {
   return static_cast<std::uint32_t>(value);
 }
 
-// Opens a leaf; the caller sets its value and closes it.
-TGmXmlNode& AddLeaf(TGmXmlNodeList& nodes, std::string_view name) {
-  return nodes.OpenElement(name);
+void AddLeaf(TGmXmlNodeList& nodes, std::string_view name, std::string value) {
+  nodes.OpenElement(name).SetTextValue(std::move(value));
+  nodes.CloseElement();
+}
+
+std::string IntegerText(std::uint32_t value) {
+  char buffer[16];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 std::string UnreadableMessage(const std::filesystem::path& file, const std::string& fault) {
@@ -129,20 +136,14 @@ void TOptions::BuildDocument(TGmXML& document) const {
   TGmXmlNodeList& nodes = document.Nodes;
   nodes.Clear();
   nodes.OpenElement("Config");
-  AddLeaf(nodes, "optCheminFichiers").SetTextValue(cheminFichiers_);
-  nodes.CloseElement();
-  AddLeaf(nodes, "optLangage").SetTextValue(langage_);
-  nodes.CloseElement();
-  AddLeaf(nodes, "optCouleurFond").SetIntegerValue(couleurFond_);
-  nodes.CloseElement();
-  AddLeaf(nodes, "optPetitsBoutons").SetBooleanValue(petitsBoutons_);
-  nodes.CloseElement();
-  AddLeaf(nodes, "optAssociationFichiers").SetBooleanValue(associationFichiers_);
-  nodes.CloseElement();
+  AddLeaf(nodes, "optCheminFichiers", cheminFichiers_);
+  AddLeaf(nodes, "optLangage", langage_);
+  AddLeaf(nodes, "optCouleurFond", IntegerText(couleurFond_));
+  AddLeaf(nodes, "optPetitsBoutons", petitsBoutons_ ? "1" : "0");
+  AddLeaf(nodes, "optAssociationFichiers", associationFichiers_ ? "1" : "0");
   nodes.OpenElement(kWindowsElement);
   for (const OptionWindow window : kOptionWindows) {
-    AddLeaf(nodes, OptionWindowKey(window)).SetTextValue(optWindow(window));
-    nodes.CloseElement();
+    AddLeaf(nodes, OptionWindowKey(window), optWindow(window));
   }
   nodes.CloseElement();
   nodes.CloseElement();

@@ -10,6 +10,7 @@
 #include "persistence/xml_document.h"
 #include "settings/language_doc.h"
 #include "settings/language_texts.h"
+#include "settings/window_texts.h"
 #include "support/temp_dir.h"
 
 namespace zelmor {
@@ -175,6 +176,17 @@ TEST_P(ShippedLanguage, HoldsEveryKeyWithAText) {
     // Lines of the file run together on reading, and nothing is decoded.
     EXPECT_EQ(text.find_first_of("\r\n\t"), std::string::npos) << key;
     EXPECT_EQ(text.find('&'), std::string::npos) << key;
+  }
+
+  // The window tables only name keys of the list.
+  for (const auto table : {MainWindowTexts(), AnimationWindowTexts()}) {
+    for (const WidgetText& text : table) {
+      EXPECT_NE(std::find(std::begin(kKeys), std::end(kKeys), text.Key), std::end(kKeys))
+          << text.ObjectName;
+    }
+  }
+  for (const OptionWindow window : kOptionWindows) {
+    EXPECT_FALSE(doc.TextAtPath(WindowCaptionKey(window)).empty());
   }
 
   const int tips = CountAtPath(doc, "Tips\\Count");
