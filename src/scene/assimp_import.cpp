@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <assimp/BaseImporter.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -190,6 +191,20 @@ MeshObject ConvertMesh(const aiScene& scene, const aiMesh& mesh, const std::stri
   return object;
 }
 
+// Leaves the importer only the reader of the format the extension names: a file called .stl is
+// read as STL or not at all, never guessed as some other format from its content.
+void KeepOnlyReaderFor(Assimp::Importer& importer, const std::string& extension) {
+  const std::size_t keep = importer.GetImporterIndex(extension.c_str());
+  if (keep == static_cast<std::size_t>(-1)) return;  // ReadFile then reports the format unknown
+  const Assimp::BaseImporter* kept = importer.GetImporter(keep);
+  std::vector<Assimp::BaseImporter*> others;
+  for (std::size_t i = 0; i < importer.GetImporterCount(); ++i)
+    if (importer.GetImporter(i) != kept) others.push_back(importer.GetImporter(i));
+  for (Assimp::BaseImporter* other : others)
+    if (importer.UnregisterLoader(other) == aiReturn_SUCCESS)
+      std::unique_ptr<Assimp::BaseImporter>{other};  // unregistering hands it back to us
+}
+
 MeshData ConvertScene(const aiScene& scene, bool keepFileAxes) {
   MeshData data;
   std::vector<bool> placed(scene.mNumMeshes, false);
@@ -237,6 +252,7 @@ MeshData ImportWithAssimp(std::string_view bytes, std::string_view formatHint, c
     const unsigned flags =
         aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_ValidateDataStructure;
     const std::string hint(formatHint);
+    KeepOnlyReaderFor(importer, hint);
     const aiScene* scene =
         importer.ReadFileFromMemory(bytes.data(), bytes.size(), flags, hint.c_str());
     if (scene == nullptr) {

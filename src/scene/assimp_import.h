@@ -9,12 +9,13 @@
 
 namespace zelmor {
 
-// Reads a model (3DS, OBJ, STL) from its bytes with assimp. formatHint is the extension assimp
-// should take the bytes for ("3ds", "prj", "obj", "stl"). Files the model names (an OBJ's .mtl)
-// are looked up by file name in the model's folder only; path serves for that and for errors.
-// Each mesh placed in the node tree becomes one mesh object, its vertices in model coordinates,
-// with one triangle face group naming its material. When materialsOut is given, the model's
-// named materials are added to it (a name it already holds is left as it is).
+// Reads a model (3DS, PRJ) from its bytes with assimp. formatHint is the extension assimp
+// should take the bytes for ("3ds", "prj"); only that format's reader is tried. Any file
+// assimp asks for besides the bytes is looked up by file name in the model's folder only; path
+// serves for that and for errors. Each mesh placed in the node tree becomes one mesh object, its
+// vertices in model coordinates, with one triangle face group naming its material. When
+// materialsOut is given, the model's named materials are added to it (a name it already holds is
+// left as it is).
 MeshData ImportWithAssimp(std::string_view bytes, std::string_view formatHint,
                           const std::filesystem::path& path, TGLMaterialLibrary* materialsOut);
 

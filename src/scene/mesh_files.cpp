@@ -1,5 +1,6 @@
 #include "scene/mesh_files.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -10,6 +11,8 @@
 #include "scene/gll_format.h"
 #include "scene/glsm_format.h"
 #include "scene/mesh_file_io.h"
+#include "scene/obj_format.h"
+#include "scene/stl_format.h"
 
 namespace zelmor {
 
@@ -40,21 +43,18 @@ MeshData LoadMeshFile(const fs::path& path) {
 
 MeshData LoadMeshFile(const fs::path& path, TGLMaterialLibrary* materialsOut) {
   const std::string ext = LowerExtension(path);
-  std::string_view hint;
-  if (ext == "glsm") {
-    hint = "glsm";
-  } else if (ext == "3ds" || ext == "prj" || ext == "obj" || ext == "stl") {
-    hint = ext;
-  } else if (ext == "objf") {
-    hint = "obj";
-  } else {
+  const bool known = std::any_of(kModelFormats.begin(), kModelFormats.end(),
+                                 [&](const ModelFormat& f) { return f.extension == ext; });
+  if (!known)
     throw FileError(path.string(), ext.empty() ? "no file extension to tell the model format"
                                                : "unknown model format '." + ext + "'");
-  }
   const std::string bytes = ReadMeshFileBytes(path);
   if (bytes.empty()) throw FileError(path.string(), "file is empty");
-  if (hint == "glsm") return DecodeGlsm(bytes, path.string());
-  return ImportWithAssimp(bytes, hint, path, materialsOut);
+  if (ext == "glsm") return DecodeGlsm(bytes, path.string());
+  // OBJ and STL have readers of our own: assimp's leak memory on malformed files.
+  if (ext == "stl") return DecodeStl(bytes, path.string());
+  if (ext == "obj" || ext == "objf") return DecodeObj(bytes, path, materialsOut);
+  return ImportWithAssimp(bytes, ext, path, materialsOut);
 }
 
 void SaveMeshFile(const MeshData& mesh, const fs::path& path) {

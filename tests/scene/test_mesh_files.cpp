@@ -147,13 +147,11 @@ TEST(MeshFilesTest, ObjMaterialLibraryIsLookedUpInTheModelFolderOnly) {
   WriteFile(dir / "outside.mtl", "newmtl Secret\nKd 1 1 1\n");
   WriteFile(dir / "models" / "m.obj",
             "mtllib ../outside.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Secret\nf 1 2 3\n");
-  // The reader still makes up a material for the name the faces use, with its own colours.
   TGLMaterialLibrary library;
   const MeshData mesh = LoadMeshFile(dir / "models" / "m.obj", &library);
   EXPECT_EQ(TriangleCount(mesh), 1u);
-  const TGLLibMaterial* secret = library.Find("Secret");
-  EXPECT_TRUE(secret == nullptr ||
-              secret->Material.FrontProperties.Diffuse != glm::vec4(1, 1, 1, 1));
+  EXPECT_EQ(mesh.objects.at(0).faceGroups.at(0).materialName, "Secret");
+  EXPECT_TRUE(library.Materials.empty());
 
   // The same name inside the model's folder is the one used.
   WriteFile(dir / "models" / "outside.mtl", "newmtl Secret\nKd 0 0.5 0\n");
@@ -240,11 +238,13 @@ TEST(MeshFilesTest, UnreadableFilesGiveFileError) {
   WriteFile(dir / "garbage.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 1 2\n");
   WriteFile(dir / "garbage.glsm", "ZGSX");
   WriteFile(dir / "short.stl", std::string(90, '\x01'));  // binary size does not match its count
+  // Another format under the extension is not guessed from its content.
+  WriteFile(dir / "obj_text.stl", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
 
   const std::vector<std::string> names = {
       "missing.obj", "folder.obj",  "model.xyz",    "noextension", "empty.glsm",
       "empty.3ds",   "empty.prj",   "empty.obj",    "empty.objf",  "empty.stl",
-      "garbage.3ds", "garbage.stl", "garbage.glsm", "short.stl"};
+      "garbage.3ds", "garbage.stl", "garbage.glsm", "short.stl",   "obj_text.stl"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     try {

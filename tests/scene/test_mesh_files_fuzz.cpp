@@ -1,5 +1,5 @@
-// Mutated mesh and material library files must either load or raise FileError: never crash,
-// hang or allocate without bound (run under the sanitizers to see the difference).
+// Mutated mesh, OBJ, MTL, STL and material library files must either load or raise FileError: never
+// crash, hang or allocate without bound (run under the sanitizers to see the difference).
 #include <random>
 #include <string>
 
@@ -8,6 +8,8 @@
 #include "scene/file_error.h"
 #include "scene/gll_format.h"
 #include "scene/glsm_format.h"
+#include "scene/obj_format.h"
+#include "scene/stl_format.h"
 
 namespace zelmor {
 namespace {
@@ -102,6 +104,48 @@ TEST(MeshFilesFuzzTest, MutatedGllLoadsOrFails) {
     }
   }
   EXPECT_GT(loaded, 0);
+}
+
+TEST(MeshFilesFuzzTest, MutatedStlLoadsOrFails) {
+  const std::string ascii =
+      "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+      "endloop\nendfacet\nfacet normal 0 0 0\nouter loop\nvertex 1 1 1\nvertex 2 1.5e1 1\n"
+      "vertex -3 1 1\nendloop\nendfacet\nendsolid s\n";
+  std::string binary(80, 'h');
+  const std::uint32_t count = 1;
+  binary.append(reinterpret_cast<const char*>(&count), 4);
+  binary.append(50, '\x3f');
+  std::mt19937 rng(5);
+  for (const std::string& seed : {ascii, binary}) {
+    for (int i = 0; i < 3000; ++i) {
+      try {
+        const MeshData mesh = DecodeStl(Mutate(seed, rng), "fuzz.stl");
+        for (const MeshObject& o : mesh.objects) ASSERT_EQ(o.vertices.size(), o.normals.size());
+      } catch (const FileError&) {
+      }
+    }
+  }
+}
+
+TEST(MeshFilesFuzzTest, MutatedObjAndMtlLoadOrFail) {
+  const std::string obj =
+      "mtllib a.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\n"
+      "g one\nusemtl A\nf 1/1/1 2/2/1 3/1/1 4/2/1\ng two\nusemtl B\nf -1 -2 -3\n";
+  const std::string mtl = "newmtl A\nKd 1 0 0\nKa 0.1\nd 0.5\nmap_Kd -bm 1 x.png\nnewmtl B\n";
+  std::mt19937 rng(11);
+  for (int i = 0; i < 3000; ++i) {
+    try {
+      const MeshData mesh = DecodeObj(Mutate(obj, rng), "fuzz.obj", nullptr);
+      for (const MeshObject& o : mesh.objects)
+        for (const FaceGroup& g : o.faceGroups)
+          for (std::uint32_t index : g.indices) ASSERT_LT(index, o.vertices.size());
+    } catch (const FileError&) {
+    }
+    try {
+      DecodeMtl(Mutate(mtl, rng), "fuzz.mtl");
+    } catch (const FileError&) {
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+#include "scene/stl_format.h"
+
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include <glm/geometric.hpp>
+
+#include "scene/file_error.h"
+
+namespace zelmor {
+
+static_assert(std::endian::native == std::endian::little,
+              "binary STL assumes a little-endian host");
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 84;
+constexpr std::size_t kTriangleBytes = 50;
+
+// The normal a facet should have: the file's, or the corners' when the file gives none.
+glm::vec3 FacetNormal(glm::vec3 given, const glm::vec3* corners) {
+  if (given != glm::vec3(0)) return given;
+  const glm::vec3 n = glm::cross(corners[1] - corners[0], corners[2] - corners[0]);
+  const float length = glm::length(n);
+  return length > 0 ? n / length : glm::vec3(0);
+}
+
+void AddFacet(MeshObject& object, glm::vec3 normal, const glm::vec3* corners) {
+  if (object.faceGroups.empty()) object.faceGroups.emplace_back();
+  const glm::vec3 n = FacetNormal(normal, corners);
+  for (int i = 0; i < 3; ++i) {
+    object.faceGroups[0].indices.push_back(static_cast<std::uint32_t>(object.vertices.size()));
+    object.vertices.push_back(corners[i]);
+    object.normals.push_back(n);
+  }
+}
+
+bool IsBinary(std::string_view bytes) {
+  if (bytes.size() < kHeaderBytes) return false;
+  std::uint32_t count;
+  std::memcpy(&count, bytes.data() + 80, 4);
+  return bytes.size() - kHeaderBytes == static_cast<std::uint64_t>(count) * kTriangleBytes;
+}
+
+MeshData DecodeBinary(std::string_view bytes) {
+  std::uint32_t count;
+  std::memcpy(&count, bytes.data() + 80, 4);
+  MeshData mesh;
+  MeshObject& object = mesh.objects.emplace_back();
+  object.vertices.reserve(static_cast<std::size_t>(count) * 3);
+  object.normals.reserve(static_cast<std::size_t>(count) * 3);
+  for (std::uint32_t t = 0; t < count; ++t) {
+    float values[12];
+    std::memcpy(values, bytes.data() + kHeaderBytes + t * kTriangleBytes, sizeof values);
+    const glm::vec3 corners[3] = {{values[3], values[4], values[5]},
+                                  {values[6], values[7], values[8]},
+                                  {values[9], values[10], values[11]}};
+    AddFacet(object, {values[0], values[1], values[2]}, corners);
+  }
+  return mesh;
+}
+
+class AsciiReader {
+ public:
+  AsciiReader(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+
+  MeshData Read() {
+    MeshData mesh;
+    SkipSpace();
+    if (AtEnd()) Fail("no solid");
+    while (!AtEnd()) {
+      Expect("solid");
+      MeshObject& object = mesh.objects.emplace_back();
+      object.name = RestOfLine();
+      while (true) {
+        const std::string_view word = Word();
+        if (Is(word, "endsolid")) {
+          RestOfLine();
+          break;
+        }
+        if (!Is(word, "facet")) Fail("expected 'facet' or 'endsolid'");
+        Expect("normal");
+        const glm::vec3 normal = Vector();
+        Expect("outer");
+        Expect("loop");
+        glm::vec3 corners[3];
+        for (glm::vec3& corner : corners) {
+          Expect("vertex");
+          corner = Vector();
+        }
+        Expect("endloop");
+        Expect("endfacet");
+        AddFacet(object, normal, corners);
+      }
+      SkipSpace();
+    }
+    return mesh;
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw FileError(file_, what + " on line " + std::to_string(line_));
+  }
+  bool AtEnd() const { return pos_ == text_.size(); }
+  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  void SkipSpace() {
+    while (!AtEnd() && IsSpace(text_[pos_])) {
+      if (text_[pos_] == '\n') ++line_;
+      ++pos_;
+    }
+  }
+  std::string_view Word() {
+    SkipSpace();
+    if (AtEnd()) Fail("unexpected end of file");
+    const std::size_t start = pos_;
+    while (!AtEnd() && !IsSpace(text_[pos_])) ++pos_;
+    return text_.substr(start, pos_ - start);
+  }
+  // Keywords in any case, as some exporters write them in capitals.
+  static bool Is(std::string_view word, std::string_view keyword) {
+    if (word.size() != keyword.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      char c = word[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != keyword[i]) return false;
+    }
+    return true;
+  }
+  void Expect(std::string_view keyword) {
+    const std::string_view word = Word();
+    if (!Is(word, keyword))
+      Fail("expected '" + std::string(keyword) + "', found '" + std::string(word.substr(0, 40)) +
+           "'");
+  }
+  std::string RestOfLine() {
+    while (!AtEnd() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+    const std::size_t start = pos_;
+    while (!AtEnd() && text_[pos_] != '\n') ++pos_;
+    std::string_view rest = text_.substr(start, pos_ - start);
+    while (!rest.empty() && IsSpace(rest.back())) rest.remove_suffix(1);
+    return std::string(rest);
+  }
+  float Number() {
+    const std::string_view word = Word();
+    float value = 0;
+    const char* first = word.data();
+    if (!word.empty() && word.front() == '+') ++first;
+    const auto res = std::from_chars(first, word.data() + word.size(), value);
+    if (res.ec != std::errc() || res.ptr != word.data() + word.size())
+      Fail("bad number '" + std::string(word.substr(0, 40)) + "'");
+    return value;
+  }
+  glm::vec3 Vector() {
+    const float x = Number();
+    const float y = Number();
+    return {x, y, Number()};
+  }
+
+  std::string_view text_;
+  const std::string& file_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 1;
+};
+
+}  // namespace
+
+MeshData DecodeStl(std::string_view bytes, const std::string& file) {
+  if (IsBinary(bytes)) return DecodeBinary(bytes);
+  std::size_t start = 0;
+  while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\t' ||
+                                  bytes[start] == '\r' || bytes[start] == '\n'))
+    ++start;
+  if (bytes.substr(start, 5) != "solid") {
+    if (bytes.size() < kHeaderBytes) throw FileError(file, "too short for a binary STL file");
+    throw FileError(file, "binary STL size does not match its triangle count");
+  }
+  return AsciiReader(bytes, file).Read();
+}
+
+}  // namespace zelmor
