@@ -29,12 +29,29 @@ std::string PathText(const std::filesystem::path& p) {
   return p.string();
 }
 
-std::string ReadWholeFile(const std::filesystem::path& file) {
+// Up to `limit` bytes from the start of the file (all of it by default), in one read when the
+// size is known: an XML world only needs its first four bytes here, as the document reads it.
+std::string ReadFileStart(const std::filesystem::path& file,
+                          std::size_t limit = static_cast<std::size_t>(-1)) {
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec)) throw FileError(PathText(file), "is a folder");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw FileError(PathText(file), "cannot be opened");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec) {
+    bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(size, limit)));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    // A file that grew meanwhile is read to its end.
+    if (in && bytes.size() < limit) {
+      std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      bytes += rest.substr(0, limit - bytes.size());
+    }
+  } else {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.size() > limit) bytes.resize(limit);
+  }
   if (in.bad()) throw FileError(PathText(file), "cannot be read");
   return bytes;
 }
@@ -257,21 +274,23 @@ void OuvreFichier(TGLBaseSceneObject& namingRoot, bool showProgress, WorldAnimat
     if (showProgress && context.progress) context.progress->Close();
   };
   try {
-    std::string bytes = ReadWholeFile(file);
+    const std::string start = ReadFileStart(file, 4);
     unsigned char head[4] = {0, 0, 0, 0};
-    std::copy_n(bytes.begin(), std::min<std::size_t>(4, bytes.size()), head);
+    std::copy_n(start.begin(), start.size(), head);
     auto first = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(head[0]) | static_cast<std::uint32_t>(head[1]) << 8 |
         static_cast<std::uint32_t>(head[2]) << 16 | static_cast<std::uint32_t>(head[3]) << 24);
     if (first < 0) {
-      OuvreFichierBinaire(false, namingRoot, animations, target, file, bytes, context);
+      OuvreFichierBinaire(false, namingRoot, animations, target, file, ReadFileStart(file),
+                          context);
     } else if (first < 1000) {
       // A file shorter than a count holds no objects.
-      if (bytes.size() >= 4)
-        OuvreFichierBinaire(true, namingRoot, animations, target, file, bytes, context);
+      if (start.size() >= 4)
+        OuvreFichierBinaire(true, namingRoot, animations, target, file, ReadFileStart(file),
+                            context);
       else if (first != 0)
         throw FileError(PathText(file),
-                        "truncated after " + std::to_string(bytes.size()) + " bytes");
+                        "truncated after " + std::to_string(start.size()) + " bytes");
     } else {
       OuvreFichier2(namingRoot, showProgress, animations, target, file, context);
     }

@@ -1,0 +1,237 @@
+// Opening and saving world files of 10,000, 20,000 and 40,000 objects, against pugixml's bare
+// parse of the same bytes as a yardstick (goal: open within 4 times the bare parse).
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "persistence/open_world.h"
+#include "persistence/world_files.h"
+#include "scene/primitives.h"
+#include "world/editor_classes.h"
+#include "world/main_scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zelmor;
+
+// No one answers during a benchmark.
+class SilentDialogs : public Dialogs {
+ public:
+  void Message(const std::string&) override {}
+  bool YesNo(const std::string&) override { return false; }
+  std::optional<fs::path> OpenFile(const FileDialogRequest&) override { return {}; }
+  std::optional<fs::path> SaveFile(const FileDialogRequest&) override { return {}; }
+  std::optional<fs::path> Folder(const std::string&, const fs::path&) override { return {}; }
+  std::optional<Rgba8> Colour(const Rgba8&) override { return {}; }
+  std::optional<fs::path> PictureFile(const FileDialogRequest&) override { return {}; }
+  std::optional<std::string> InputText(const std::string&, const std::string&,
+                                       const std::string&) override {
+    return {};
+  }
+  std::optional<int> Slider(const SliderRequest&) override { return {}; }
+  std::optional<double> Number(const NumberRequest&) override { return {}; }
+  std::optional<int> Duration(const std::string&, int) override { return {}; }
+  std::optional<int> NextAnimation(const NextAnimationRequest&) override { return {}; }
+};
+
+// A folder for the benchmark's files, removed at exit.
+struct BenchFolder {
+  BenchFolder()
+      : path(fs::temp_directory_path() / ("zelmor-bench-world-" + std::to_string(::getpid()))) {
+    fs::create_directories(path);
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
+const fs::path& Folder() {
+  static BenchFolder folder;
+  return folder.path;
+}
+
+struct Editor {
+  MainScene scene;
+  const ClassRegistry classes = EditorClasses();
+  SilentDialogs dialogs;
+  MapTexts texts;
+  WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1, nullptr, "0.9 - bench"};
+};
+
+float Spread(int i, int k) {
+  return static_cast<float>((i * k) % 2001 - 1000) / 37.0f;
+}
+
+void Decorate(TGLBaseSceneObject& o, int i) {
+  o.Position.SetPoint(Spread(i, 7), Spread(i, 13), Spread(i, 29));
+  if (i % 3 == 0) o.Scale.SetPoint(1.5f, 0.5f + static_cast<float>(i % 5), 2);
+  if (i % 4 == 0) o.SetTurnAngle(static_cast<float>(i % 360));
+  if (i % 7 == 0) o.SetPitchAngle(15);
+  if (i % 11 == 0) o.Tag = i;
+  if (auto* custom = As<TGLCustomSceneObject>(&o)) {
+    custom->Material.FrontProperties.Diffuse = {
+        static_cast<float>(i % 256) / 255.0f, static_cast<float>(i * 7 % 256) / 255.0f,
+        static_cast<float>(i * 13 % 256) / 255.0f, i % 5 == 0 ? 0.5f : 1.0f};
+    if (i % 5 == 0) custom->Material.BlendingMode = TBlendingMode::bmTransparency;
+  }
+}
+
+// A primitive of one of the kinds the add-object menu makes, with some shape properties set.
+TGLBaseSceneObject& AddPrimitive(TGLBaseSceneObject& parent, int i) {
+  switch (i % 6) {
+    case 0: {
+      auto& o = parent.AddNewChild<TGLCube>();
+      o.Name = "Cube" + std::to_string(i);
+      if (i % 2 == 0) o.Params.width = 2.5f;
+      return o;
+    }
+    case 1: {
+      auto& o = parent.AddNewChild<TGLSphere>();
+      o.Name = "Sphere" + std::to_string(i);
+      if (i % 2 == 1) o.Params.slices = 24;
+      return o;
+    }
+    case 2: {
+      auto& o = parent.AddNewChild<TGLCylinder>();
+      o.Name = "Cylindre" + std::to_string(i);
+      o.Params.height = 2;
+      return o;
+    }
+    case 3: {
+      auto& o = parent.AddNewChild<TGLCone>();
+      o.Name = "Cone" + std::to_string(i);
+      return o;
+    }
+    case 4: {
+      auto& o = parent.AddNewChild<TGLTorus>();
+      o.Name = "Tore" + std::to_string(i);
+      o.Params.minorRadius = 0.15f;
+      return o;
+    }
+    default: {
+      auto& o = parent.AddNewChild<TGLDodecahedron>();
+      o.Name = "Dodecaedre" + std::to_string(i);
+      return o;
+    }
+  }
+}
+
+// `objects` objects in all: mostly primitives directly under the world, and every 40th a group
+// holding the next nine primitives.
+void BuildWorld(TGLBaseSceneObject& world, int objects) {
+  int i = 0;
+  while (i < objects) {
+    if (i % 40 == 0 && objects - i >= 10) {
+      auto& group = world.AddNewChild<TGLDummyCube>();
+      group.Name = "Groupe" + std::to_string(i);
+      Decorate(group, i);
+      ++i;
+      for (int k = 0; k < 9; ++k, ++i) Decorate(AddPrimitive(group, i), i);
+    } else {
+      Decorate(AddPrimitive(world, i), i);
+      ++i;
+    }
+  }
+}
+
+struct WorldFile {
+  fs::path path;
+  std::string bytes;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const WorldFile& SavedWorld(int objects) {
+  static std::map<int, WorldFile> files;
+  auto [it, inserted] = files.try_emplace(objects);
+  if (inserted) {
+    Editor editor;
+    BuildWorld(editor.scene.World(), objects);
+    it->second.path = Folder() / ("monde" + std::to_string(objects) + ".bjt");
+    EnregistreFichier(editor.scene.World(), nullptr, it->second.path, editor.context);
+    it->second.bytes = ReadAll(it->second.path);
+  }
+  return it->second;
+}
+
+void SetBytes(benchmark::State& state, std::size_t bytes) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes));
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+// OuvreFichier into a fresh scene's world: XML parse, component conversion, object creation
+// and naming. Tearing the world down is not timed.
+void BM_OpenWorld(benchmark::State& state) {
+  const WorldFile& file = SavedWorld(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto editor = std::make_unique<Editor>();
+    OuvreFichier(editor->scene.World(), false, nullptr, editor->scene.World(), file.path,
+                 editor->context);
+    benchmark::DoNotOptimize(editor->scene.World().Count());
+    state.PauseTiming();
+    editor.reset();
+    state.ResumeTiming();
+  }
+  SetBytes(state, file.bytes.size());
+}
+BENCHMARK(BM_OpenWorld)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The open command's world part: the same plus the unique-name pass over the whole world.
+void BM_OuvreMonde(benchmark::State& state) {
+  const WorldFile& file = SavedWorld(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto editor = std::make_unique<Editor>();
+    OuvreMonde(editor->scene.World(), file.path, editor->context, nullptr);
+    benchmark::DoNotOptimize(editor->scene.World().Count());
+    state.PauseTiming();
+    editor.reset();
+    state.ResumeTiming();
+  }
+  SetBytes(state, file.bytes.size());
+}
+BENCHMARK(BM_OuvreMonde)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// EnregistreFichier of the world: streaming, XML conversion, writing through a temporary file.
+void BM_SaveWorld(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  const WorldFile& file = SavedWorld(objects);
+  Editor editor;
+  BuildWorld(editor.scene.World(), objects);
+  const fs::path target = Folder() / ("copie" + std::to_string(objects) + ".bjt");
+  for (auto _ : state) EnregistreFichier(editor.scene.World(), nullptr, target, editor.context);
+  SetBytes(state, file.bytes.size());
+}
+BENCHMARK(BM_SaveWorld)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The yardstick: pugixml's bare parse of the same bytes (from memory).
+void BM_PugiParse(benchmark::State& state) {
+  const WorldFile& file = SavedWorld(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    pugi::xml_document document;
+    auto result = document.load_buffer(file.bytes.data(), file.bytes.size());
+    benchmark::DoNotOptimize(result.status);
+  }
+  SetBytes(state, file.bytes.size());
+}
+BENCHMARK(BM_PugiParse)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
