@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "render/image.h"
+#include "render/render_options.h"
+
+namespace zelmor {
+
+class TGLBaseSceneObject;
+class TGLCamera;
+
+// Draws a scene tree with OpenGL 3.3 core into whatever framebuffer is bound in the current
+// context: a Qt view's or an offscreen one. This header pulls in no OpenGL header, so it mixes
+// with any toolkit's.
+//
+// The renderer's shaders, shape buffers and textures may be shared by every context of one share
+// group; it keeps no per-context object between frames (its vertex array is made per frame), so
+// one renderer serves several views sharing their context. Construct, render and destroy it with
+// such a context current.
+class Renderer {
+ public:
+  // Compiles the shaders; throws RenderError when there is no usable OpenGL 3.3 core context.
+  // The image loader (not owned, may be null: textures are then not drawn) decodes pictures.
+  explicit Renderer(ImageLoader* images = nullptr);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  void SetImageLoader(ImageLoader* images);
+
+  // Draws the visible part of the tree under sceneRoot as the camera sees it in a viewport of
+  // width x height pixels (the whole bound framebuffer), background first.
+  void Render(const TGLBaseSceneObject& sceneRoot, const TGLCamera& camera, int width, int height,
+              const RenderOptions& options);
+
+  // Pictures are read again at their next use (after a texture command replaced a file).
+  void ForgetTextures();
+  // Releases at once the shapes and pictures the last frame did not draw (they are otherwise
+  // released after a few hundred frames unused), e.g. after a new world.
+  void ReleaseUnused();
+
+  struct Statistics {
+    std::size_t shapeBuffers = 0;  // shapes held on the GPU
+    std::size_t shapeUploads = 0;  // shape uploads since construction
+    std::size_t textures = 0;      // pictures held, readable or not
+    std::size_t drawCalls = 0;     // surface draw calls of the last frame
+    std::size_t instances = 0;     // objects drawn in the last frame
+    std::size_t lineVertices = 0;  // grid and axis line ends of the last frame
+  };
+  Statistics Stats() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zelmor
