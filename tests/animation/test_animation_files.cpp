@@ -63,6 +63,7 @@ struct TwoAnimations : AnimatedWorld {
     CaptureFrame(0, 400);
     model.Animations[0].SetSound(MakeWav(7), 2);
     model.AddAnimation("Saut");
+    model.Animations[1].SetNom("Saut <&> été");  // escaped in the file
     model.Animations[1].Suivante = 0;
     sphere.Position.SetPoint(0, 3, 0);
     cone.Material.FrontProperties.Diffuse = {0, 1, 0, 1};
@@ -333,6 +334,24 @@ TEST(AnimationFiles, DamagedSoundTextIsReadTolerantlyAndNeverPlayed) {
   files.Open(r, file);
   EXPECT_EQ(r.model.Animations[0].FichierSon, "RIFF");
   EXPECT_TRUE(r.sound.played.empty());
+}
+
+TEST(AnimationFiles, AnObjectNameThatCannotNameAnElementStopsTheSave) {
+  Files files;
+  TwoAnimations w;
+  w.cone.Name = "Mauvais nom";
+  const auto file = files.dir / "monde.anm";
+  try {
+    files.Save(w, file);
+    ADD_FAILURE() << "saved";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.file(), file.string());
+    EXPECT_NE(e.fault().find("\"Mauvais nom\" cannot name"), std::string::npos) << e.fault();
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(w.model.Compacted);
+  EXPECT_FALSE(w.model.Busy);
+  EXPECT_EQ(w.model.Animations[0].Frames[2].Components.size(), 3u);
 }
 
 TEST(AnimationFiles, AWorldWithoutAnimationsWritesNoElementAndReadsNone) {
