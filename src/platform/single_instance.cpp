@@ -1,0 +1,175 @@
+#include "platform/single_instance.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+namespace zelmor {
+namespace {
+
+// A frame is the path's byte count as a little-endian uint32, then its UTF-8 bytes.
+QByteArray Frame(const QString& file) {
+  QByteArray bytes = file.toUtf8();
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  QByteArray frame;
+  for (int shift = 0; shift < 32; shift += 8)
+    frame.append(static_cast<char>((size >> shift) & 0xFF));
+  return frame + bytes;
+}
+
+}  // namespace
+
+// Reads one frame from a connection of the hand-over, then closes it.
+class HandOverConnection : public QObject {
+ public:
+  HandOverConnection(QLocalSocket* socket, SingleInstanceServer& server)
+      : socket_(socket), server_(server) {
+    socket_->setParent(this);
+    connect(socket_, &QLocalSocket::readyRead, this, [this] { Read(); });
+    connect(socket_, &QLocalSocket::disconnected, this, [this] {
+      Read();
+      server_.Release(this);
+    });
+    Read();
+  }
+  ~HandOverConnection() override { QObject::disconnect(socket_, nullptr, this, nullptr); }
+
+ private:
+  void Read() {
+    if (done_) return;
+    buffer_ += socket_->readAll();
+    if (buffer_.size() < 4) return;
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i)
+      size |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer_[i])) << (8 * i);
+    if (size > static_cast<std::uint32_t>(kMaxHandOverBytes)) {
+      Finish();  // not one of ours: dropped unread
+      return;
+    }
+    if (buffer_.size() < 4 + static_cast<qsizetype>(size)) return;
+    const QString file = QString::fromUtf8(buffer_.mid(4, static_cast<qsizetype>(size)));
+    Finish();
+    if (!file.isEmpty()) emit server_.FileHandedOver(file);
+  }
+
+  void Finish() {
+    done_ = true;
+    buffer_.clear();
+    socket_->disconnectFromServer();
+  }
+
+  QLocalSocket* socket_;
+  SingleInstanceServer& server_;
+  QByteArray buffer_;
+  bool done_ = false;
+};
+
+namespace {
+
+bool ServerAnswers(const QString& name) {
+  QLocalSocket probe;
+  probe.connectToServer(name);
+  const bool answers = probe.waitForConnected(1000);
+  probe.abort();
+  return answers;
+}
+
+}  // namespace
+
+QString InstanceServerName(const QString& executable_path, unsigned user_id) {
+  const QString file_name = QFileInfo(executable_path).fileName();
+  QString safe;
+  for (QChar c : file_name) {
+    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                       (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'-';
+    safe += plain ? c : QChar(u'_');
+  }
+  // Socket paths are short: a long or unusual name is replaced by its digest, which keeps
+  // different names apart.
+  if (safe != file_name || safe.size() > 40)
+    safe = QString::fromLatin1(
+        QCryptographicHash::hash(file_name.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+  return QStringLiteral("zelmor-%1-%2").arg(safe).arg(user_id);
+}
+
+QString CurrentInstanceServerName() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  const QString path = error ? QStringLiteral("zelmor") : QString::fromStdString(exe.string());
+  return InstanceServerName(path, static_cast<unsigned>(::getuid()));
+}
+
+SingleInstanceServer::SingleInstanceServer(QObject* parent)
+    : QObject(parent), server_(std::make_unique<QLocalServer>()) {
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  connect(server_.get(), &QLocalServer::newConnection, this, [this] { AcceptConnections(); });
+}
+
+SingleInstanceServer::~SingleInstanceServer() {
+  connections_.clear();
+}
+
+bool SingleInstanceServer::Listen(const QString& name) {
+  // A server restricted to its user is made aside and renamed over the name, which would take
+  // the name from a running editor: ask first whether one answers.
+  if (ServerAnswers(name)) return false;
+  // Whatever is left is a name from an editor that ended without closing its server.
+  QLocalServer::removeServer(name);
+  return server_->listen(name);
+}
+
+QString SingleInstanceServer::FullServerName() const {
+  return server_->fullServerName();
+}
+
+void SingleInstanceServer::AcceptConnections() {
+  while (QLocalSocket* socket = server_->nextPendingConnection())
+    connections_.push_back(std::make_unique<HandOverConnection>(socket, *this));
+}
+
+void SingleInstanceServer::Release(HandOverConnection* connection) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, connection] {
+        std::erase_if(connections_, [connection](const auto& c) { return c.get() == connection; });
+      },
+      Qt::QueuedConnection);
+}
+
+bool HandOverToRunningInstance(const QString& name, const QString& file, int timeout_ms) {
+  QLocalSocket socket;
+  socket.connectToServer(name);
+  if (!socket.waitForConnected(timeout_ms)) return false;
+  socket.write(Frame(file));
+  socket.waitForBytesWritten(timeout_ms);
+  socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeout_ms);
+  return true;
+}
+
+InstanceStart StartSingleInstance(const QString& name, const QString& file) {
+  const QString absolute = file.isEmpty() ? file : QFileInfo(file).absoluteFilePath();
+  InstanceStart start;
+  if (HandOverToRunningInstance(name, absolute)) {
+    start.HandedOver = true;
+    return start;
+  }
+  auto server = std::make_unique<SingleInstanceServer>();
+  if (server->Listen(name)) {
+    start.Server = std::move(server);
+    return start;
+  }
+  // Another start took the name in the meantime: it is the running editor.
+  start.HandedOver = HandOverToRunningInstance(name, absolute);
+  return start;
+}
+
+}  // namespace zelmor

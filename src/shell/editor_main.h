@@ -1,0 +1,10 @@
+#pragma once
+
+namespace zelmor {
+
+// The editor: hands the file argument to an editor already running for this executable name
+// and user (and ends), or opens the main window and runs until it closes. Returns the exit
+// status.
+int RunEditor(int argc, char** argv);
+
+}  // namespace zelmor

@@ -1,0 +1,552 @@
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <system_error>
+
+#include "animation/world_file_animations.h"
+#include "persistence/open_world.h"
+#include "platform/qt_dialogs.h"
+#include "scene/file_error.h"
+#include "settings/language_texts.h"
+#include "settings/window_texts.h"
+#include "shell/toolbar_images.h"
+#include "views/scene_viewer.h"
+#include "views/view_form.h"
+#include "world/editor_classes.h"
+#include "world/object_list.h"
+
+namespace zelmor {
+
+// The object chooser: a drop-down list kept sorted by name.
+class ComboObjectList final : public ObjectList {
+ public:
+  explicit ComboObjectList(QComboBox& combo) : combo_(combo) {}
+  void Clear() override {
+    combo_.clear();
+    objects_.clear();
+  }
+  void Add(const std::string& text, TGLBaseSceneObject* object) override {
+    const QString name = QString::fromStdString(text);
+    int index = 0;
+    while (index < combo_.count() && QString::compare(combo_.itemText(index), name) <= 0) ++index;
+    combo_.insertItem(index, name);
+    objects_.insert(objects_.begin() + index, object);
+  }
+  void Choose(const std::string& text) override {
+    combo_.setCurrentIndex(combo_.findText(QString::fromStdString(text)));
+  }
+  void ChooseNone() override { combo_.setCurrentIndex(-1); }
+  TGLBaseSceneObject* ObjectAt(int index) const {
+    return index >= 0 && index < static_cast<int>(objects_.size()) ? objects_[index] : nullptr;
+  }
+
+ private:
+  QComboBox& combo_;
+  std::vector<TGLBaseSceneObject*> objects_;
+};
+
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// "0.9 - " and the executable's date in the user's short date format.
+std::string MakeVersionText(const std::filesystem::path& executable) {
+  const QFileInfo info(QString::fromStdString(executable.string()));
+  const QString date = QLocale().toString(info.lastModified().date(), QLocale::ShortFormat);
+  return "0.9 - " + date.toStdString();
+}
+
+}  // namespace
+
+TFObjet::TFObjet(ShellEnvironment environment)
+    : QWidget(nullptr),
+      environment_(std::move(environment)),
+      ownDialogs_(environment_.UserDialogs ? nullptr : std::make_unique<QtDialogs>(this)),
+      dialogs_(environment_.UserDialogs ? environment_.UserDialogs : ownDialogs_.get()),
+      animations_(scene_.World()) {
+  setObjectName(QStringLiteral("FObjet"));
+  clock_.start();
+  BuildWidgets();
+  FormCreate();
+}
+
+TFObjet::~TFObjet() {
+  cadencer_.stop();
+  if (QCoreApplication::instance()) disconnect(qApp, nullptr, this, nullptr);
+  // The views go first: they draw with the renderer and report to this window.
+  for (auto& view : views_) view.reset();
+}
+
+double TFObjet::Now() const {
+  if (environment_.Clock) return environment_.Clock();
+  return static_cast<double>(clock_.nsecsElapsed()) * 1e-9;
+}
+
+int TFObjet::ScreenWidth() const {
+  if (environment_.ScreenWidth) return environment_.ScreenWidth();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().width() : 1024;
+}
+
+QToolButton* TFObjet::AddButton(QToolBar* bar, const char* name, int image, bool checkable) {
+  auto* button = new QToolButton(bar);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setCheckable(checkable);
+  button->setAutoRaise(true);
+  bar->addWidget(button);
+  buttonImages_.emplace_back(button, image);
+  return button;
+}
+
+QAction* TFObjet::AddItem(QMenu* menu, const char* name, bool enabled) {
+  QAction* action = menu->addAction(QString::fromLatin1(name));
+  action->setObjectName(QString::fromLatin1(name));
+  action->setEnabled(enabled);
+  return action;
+}
+
+void TFObjet::BuildWidgets() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  panelBarreDOutils_ = new QWidget(this);
+  panelBarreDOutils_->setObjectName(QStringLiteral("PanelBarreDOutils"));
+  auto* barLayout = new QHBoxLayout(panelBarreDOutils_);
+  barLayout->setContentsMargins(0, 0, 0, 0);
+  barLayout->setSpacing(0);
+  toolBar3_ = new QToolBar(panelBarreDOutils_);
+  toolBar3_->setObjectName(QStringLiteral("ToolBar3"));
+  toolBar1_ = new QToolBar(panelBarreDOutils_);
+  toolBar1_->setObjectName(QStringLiteral("ToolBar1"));
+  for (QToolBar* bar : {toolBar3_, toolBar1_}) {
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setContentsMargins(0, 0, 0, 0);
+  }
+  barLayout->addWidget(toolBar3_);
+  barLayout->addStretch(1);
+  barLayout->addWidget(toolBar1_);
+  layout->addWidget(panelBarreDOutils_);
+
+  // Menus of the drop-down buttons. Items whose commands are not built yet stay disabled.
+  popupOuvrir_ = new QMenu(this);
+  popupOuvrir_->setObjectName(QStringLiteral("PopupMenu_Ouvrir"));
+  connect(AddItem(popupOuvrir_, "mnouvrirobjet1", true), &QAction::triggered, this,
+          [this] { OpenCommand("mnouvrirobjet1"); });
+  connect(AddItem(popupOuvrir_, "mnouvriranim1", true), &QAction::triggered, this,
+          [this] { OpenCommand("mnouvriranim1"); });
+  connect(AddItem(popupOuvrir_, "mnouvrirtout1", true), &QAction::triggered, this,
+          [this] { OpenCommand("mnouvrirtout1"); });
+  popupEnregistrer_ = new QMenu(this);
+  popupEnregistrer_->setObjectName(QStringLiteral("PopupMenu_Enregistrer"));
+  for (const char* name :
+       {"mnEnregistrer", "mnEnregistrerSous", "mnEnregistrerMesh", "mnEnregistrerPOV",
+        "mnEnregistrerVRML", "mnEnregistrerAvi", "mnEnregistrerBmps"})
+    AddItem(popupEnregistrer_, name, false);
+  popupObjet_ = new QMenu(this);
+  popupObjet_->setObjectName(QStringLiteral("PopupMenu_Objet"));
+  for (const char* name : {"mo_Cube", "mo_Sphere", "mo_Cylindre", "mo_Cone", "mo_Tore",
+                           "mo_Dodecahedre", "mo_Octahedron", "mo_Teapot"})
+    AddItem(popupObjet_, name, false);
+  popupObjet_->addSeparator();
+  AddItem(popupObjet_, "mo_ImporterObjet", false);
+  AddItem(popupObjet_, "mo_ImporterFichier", false);
+  popupDidacticiel_ = new QMenu(this);
+  popupDidacticiel_->setObjectName(QStringLiteral("PopupMenu_Didacticiel"));
+  popupScene_ = new QMenu(this);
+  popupScene_->setObjectName(QStringLiteral("PopupMenu_Scene"));
+  connect(AddItem(popupScene_, "mnCouleurFond", true), &QAction::triggered, this,
+          [this] { mnCouleurFondClick(); });
+  mnGrille_ = AddItem(popupScene_, "mnGrille", true);
+  mnGrille_->setCheckable(true);
+  mnGrille_->setChecked(true);
+  connect(mnGrille_, &QAction::triggered, this, [this] { mnGrilleClick(); });
+
+  auto dropDown = [](QToolButton* button, QMenu* menu) {
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+  };
+  connect(AddButton(toolBar3_, "ToolButton_Quitter", 3, false), &QToolButton::clicked, this,
+          [this] { ToolButton_QuitterClick(); });
+  toolBar3_->addSeparator();
+  AddButton(toolBar3_, "ToolButton_Nouveau", 4, false)->setEnabled(false);
+  QToolButton* ouvrir = AddButton(toolBar3_, "ToolButton_Ouvrir", 5, false);
+  dropDown(ouvrir, popupOuvrir_);
+  connect(ouvrir, &QToolButton::clicked, this, [this] { OpenCommand("mnouvrirtout1"); });
+  QToolButton* enregistrer = AddButton(toolBar3_, "ToolButton_Enregistrer", 6, false);
+  dropDown(enregistrer, popupEnregistrer_);
+  enregistrer->setEnabled(false);
+  toolBar3_->addSeparator();
+  QToolButton* objet = AddButton(toolBar3_, "ToolButton_Objet", 7, false);
+  dropDown(objet, popupObjet_);
+  toolBar3_->addSeparator();
+  connect(AddButton(toolBar3_, "ToolButton_Perspective", 8, true), &QToolButton::clicked, this,
+          [this] { ToolButton_PerspectiveClick(); });
+  connect(AddButton(toolBar3_, "ToolButton_VueFace", 9, true), &QToolButton::clicked, this,
+          [this] { ToolButton_VueFaceClick(); });
+  connect(AddButton(toolBar3_, "ToolButton_VueGauche", 11, true), &QToolButton::clicked, this,
+          [this] { ToolButton_VueGaucheClick(); });
+  connect(AddButton(toolBar3_, "ToolButton_VueDroite", 10, true), &QToolButton::clicked, this,
+          [this] { ToolButton_VueDroiteClick(); });
+  connect(AddButton(toolBar3_, "ToolButton_VueDessus", 12, true), &QToolButton::clicked, this,
+          [this] { ToolButton_VueDessusClick(); });
+  toolBar3_->addSeparator();
+  QToolButton* anim = AddButton(toolBar3_, "ToolButton_Anim", 13, true);
+  connect(anim, &QToolButton::clicked, this, [this] { ToolButton_AnimClick(); });
+  anim->setEnabled(false);  // the animation window comes later
+  toolBar3_->addSeparator();
+  AddButton(toolBar3_, "ToolButton_Config", 18, false)->setEnabled(false);
+  QToolButton* didacticiel = AddButton(toolBar1_, "ToolButton_Didacticiel", 2, false);
+  dropDown(didacticiel, popupDidacticiel_);
+  // Created disabled and never enabled; help stays reachable through F1.
+  didacticiel->setEnabled(false);
+  AddButton(toolBar1_, "ToolButton_Aide", 0, false)->setEnabled(false);
+  AddButton(toolBar1_, "ToolButton_APropos", 1, false)->setEnabled(false);
+
+  panel1_ = new QWidget(this);
+  panel1_->setObjectName(QStringLiteral("Panel1"));
+  panel1_->setFixedHeight(36);
+  auto* panelLayout = new QHBoxLayout(panel1_);
+  panelLayout->setContentsMargins(2, 2, 2, 2);
+  panelLayout->setSpacing(4);
+  auto* panel3 = new QWidget(panel1_);
+  panel3->setObjectName(QStringLiteral("Panel3"));
+  auto* panel3Layout = new QHBoxLayout(panel3);
+  panel3Layout->setContentsMargins(0, 0, 0, 0);
+  comboBox1_ = new QComboBox(panel3);
+  comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
+  comboBox1_->setMinimumWidth(180);
+  comboBox1_->installEventFilter(this);
+  connect(comboBox1_, &QComboBox::activated, this, [this](int) { state_->Occupe = false; });
+  panel3Layout->addWidget(comboBox1_);
+  panelLayout->addWidget(panel3);
+  auto* panel4 = new QWidget(panel1_);
+  panel4->setObjectName(QStringLiteral("Panel4"));
+  auto* panel4Layout = new QHBoxLayout(panel4);
+  panel4Layout->setContentsMargins(0, 0, 0, 0);
+  const std::array<std::pair<const char*, QColor>, 3> axes = {{{"CheckBox_X", QColor(255, 0, 0)},
+                                                               {"CheckBox_Y", QColor(0, 255, 0)},
+                                                               {"CheckBox_Z", QColor(0, 0, 255)}}};
+  for (const auto& [name, colour] : axes) {
+    auto* box = new QCheckBox(QString::fromLatin1(name).right(1), panel4);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(true);
+    box->setAutoFillBackground(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::WindowText, colour == QColor(0, 0, 255) ? Qt::white : Qt::black);
+    box->setPalette(palette);
+    panel4Layout->addWidget(box);
+  }
+  panelLayout->addWidget(panel4);
+  auto* panel2 = new QWidget(panel1_);
+  panel2->setObjectName(QStringLiteral("Panel2"));
+  auto* panel2Layout = new QHBoxLayout(panel2);
+  panel2Layout->setContentsMargins(0, 0, 0, 0);
+  label1_ = new QLabel(panel2);
+  label1_->setObjectName(QStringLiteral("Label1"));
+  label1_->setAlignment(Qt::AlignCenter);
+  label1_->setAutoFillBackground(true);
+  QPalette labelPalette = label1_->palette();
+  labelPalette.setColor(QPalette::Window, Qt::white);
+  label1_->setPalette(labelPalette);
+  image1_ = new QLabel(panel2);
+  image1_->setObjectName(QStringLiteral("Image1"));
+  image1_->setFixedSize(32, 32);
+  panel2Layout->addWidget(label1_, 1);
+  panel2Layout->addWidget(image1_);
+  panelLayout->addWidget(panel2, 1);
+  layout->addWidget(panel1_);
+  layout->addStretch(1);
+}
+
+void TFObjet::FormCreate() {
+  const ProgramFolders& folders = environment_.Folders;
+  VersionText = MakeVersionText(folders.Executable);
+  StartingOrClosing = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    connect(gui, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState s) { ApplicationStateChanged(s); });
+  keys_.Install();
+  move(0, 0);
+  resize(ScreenWidth(), height());
+  CommandLineFile = environment_.CommandLineFile;
+  scene_.ResetCameras();
+
+  ProgramFolder = folders.Program;
+  TutorialsFolder = ProgramFolder / "Didacticiel";
+  LoadedOptions loaded =
+      LoadOptions(folders.Config, ProgramFolder,
+                  DefaultFilesFolder(ProgramFolder / "Fichiers", folders.Documents));
+  Options = loaded.State;
+  FirstRun = loaded.FirstRun;
+  if (!loaded.Message.empty()) dialogs_->Message(loaded.Message);
+  // Registering the file types when the option is on comes with the configuration dialog.
+
+  const LanguageLoad language =
+      LoadLanguage(language_, ProgramFolder / kLanguagesFolderName, Options.LanguageFile);
+  if (!language.LoadedFile.empty()) Options.LanguageFile = language.LoadedFile;
+  if (!language.Message.empty()) dialogs_->Message(language.Message);
+  ApplyLanguage();
+
+  const std::string title = language_.TextAtPath("Title");
+  TempFolder = folders.Temp / (title.empty() ? std::string("Zelmor") : title);
+  std::error_code ignored;
+  std::filesystem::create_directories(TempFolder, ignored);
+
+  if (ScreenWidth() < 800) Options.SmallButtons = true;
+  TipCount = CountAtPath(language_, "Tips\\Count");
+
+  state_ = std::make_unique<EditingState>(scene_.World(), scene_.FixedObjects());
+  objectList_ = std::make_unique<ComboObjectList>(*comboBox1_);
+  state_->ListeObjets = objectList_.get();
+  state_->Occupe = true;
+  LastFrameTime = 0;
+}
+
+void TFObjet::ApplyLanguage() {
+  const QString title = Q(language_.TextAtPath("Title"));
+  QApplication::setApplicationDisplayName(title);
+  setWindowTitle(title);
+  for (const WidgetText& text : MainWindowTexts()) {
+    const QString name = Q(text.ObjectName);
+    const QString value = Q(language_.TextAtPath(text.Key));
+    if (auto* action = findChild<QAction*>(name)) {
+      if (text.Role == TextRole::kCaption)
+        action->setText(value);
+      else
+        action->setToolTip(value);
+    } else if (auto* widget = findChild<QWidget*>(name)) {
+      if (text.Role == TextRole::kHint) widget->setToolTip(value);
+    }
+  }
+  if (auto help = ProgramRelativePath(ProgramFolder, language_.TextAtPath("Help\\HelpFile")))
+    HelpFile = *help;
+  if (auto tutorials =
+          ProgramRelativePath(ProgramFolder, language_.TextAtPath("Help\\DidacticielDir")))
+    TutorialsFolder = ProgramFolder / *tutorials;
+}
+
+void TFObjet::ChooseLanguage() {
+  state_->Occupe = true;
+  if (zelmor::ChooseLanguage(*dialogs_, language_, ProgramFolder / kLanguagesFolderName,
+                             Options.LanguageFile)) {
+    ApplyLanguage();
+    for (auto& view : views_)
+      if (view) view->ApplyCaption();
+    TipCount = CountAtPath(language_, "Tips\\Count");
+  }
+  state_->Occupe = false;
+}
+
+void TFObjet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void TFObjet::FormShow() {
+  if (FirstRun) ChooseLanguage();
+  for (ViewKind kind : kViewKinds)
+    if (Placement(kind).Visible && !View(kind)) {
+      views_[static_cast<std::size_t>(kind)] = std::make_unique<TViewForm>(*this, kind);
+      views_[static_cast<std::size_t>(kind)]->show();
+    }
+  state_->ObjetSelectionne = nullptr;
+  ShowNextTip();
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  state_->Occupe = true;
+  LayoutToolbar();
+  StartingOrClosing = false;
+  state_->Rafraichit();
+  StartFrameTimer();
+}
+
+void TFObjet::LayoutToolbar() {
+  state_->Occupe = true;
+  const int size = ButtonSize();
+  LoadToolbarImages(ProgramFolder /
+                    (Options.SmallButtons ? "ToolBar_Small.bmp" : "ToolBar_Big.bmp"));
+  panelBarreDOutils_->setFixedHeight(size + 2);
+  const QSize iconSize(size - 6, size - 6);
+  for (const auto& [button, image] : buttonImages_) {
+    // A drop-down button is wider by its arrow.
+    const bool dropDown = button->menu() != nullptr;
+    button->setFixedSize(dropDown ? size + 14 : size, size);
+    button->setIconSize(iconSize);
+  }
+  toolBar3_->setFixedHeight(size + 2);
+  toolBar1_->setFixedHeight(size + 2);
+  toolBar1_->setFixedWidth(3 * size + 14 + 2 * toolBar1_->layout()->spacing() + 4);
+  // The animation window's toolbar follows when that window exists.
+  setFixedHeight(size + 39);
+  resize(ScreenWidth(), size + 39);
+  state_->Occupe = false;
+}
+
+bool TFObjet::LoadToolbarImages(const std::filesystem::path& file) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  images_ = LoadToolbarStrip(file);
+  ApplyButtonImages();
+  QApplication::restoreOverrideCursor();
+  return !images_.empty();
+}
+
+void TFObjet::ApplyButtonImages() {
+  for (const auto& [button, image] : buttonImages_)
+    button->setIcon(image >= 0 && image < static_cast<int>(images_.size()) ? images_[image]
+                                                                           : QIcon());
+  if (images_.size() > 8) image1_->setPixmap(images_[8].pixmap(32, 32));
+}
+
+void TFObjet::ApplicationStateChanged(Qt::ApplicationState s) {
+  if (!state_) return;
+  if (s == Qt::ApplicationActive) {
+    if (!StartingOrClosing) state_->Occupe = false;
+  } else {
+    state_->Occupe = true;
+  }
+}
+
+bool TFObjet::eventFilter(QObject* watched, QEvent* event) {
+  // The frame loop and the views rest while the object chooser has the focus.
+  if (watched == comboBox1_ && state_) {
+    if (event->type() == QEvent::FocusIn) state_->Occupe = true;
+    if (event->type() == QEvent::FocusOut) state_->Occupe = false;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFObjet::ToolButton_QuitterClick() {
+  close();
+}
+
+void TFObjet::closeEvent(QCloseEvent* event) {
+  FormCloseQuery();
+  event->accept();
+}
+
+void TFObjet::FormCloseQuery() {
+  if (closed_) return;
+  closed_ = true;
+  StartingOrClosing = true;
+  state_->Occupe = true;
+  cadencer_.stop();
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  for (auto& view : views_)
+    if (view && view->isVisible()) view->MemorisePlacement();
+  try {
+    SaveOptions(Options, environment_.Folders.Config);
+  } catch (const FileError& error) {
+    dialogs_->Message(error.what());
+  }
+  for (auto& view : views_) {
+    if (view && view->isVisible()) view->close();
+    view.reset();
+  }
+  Playing = false;
+  animations_.Clear();
+  state_->Deselectionne();
+  state_->ObjetSelectionne = nullptr;
+  state_->GroupeCourant = &scene_.World();
+  scene_.World().DeleteChildren();
+  std::error_code ignored;
+  std::filesystem::remove(TempFolder, ignored);  // only when empty
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+TViewForm* TFObjet::View(ViewKind kind) {
+  TViewForm* view = views_[static_cast<std::size_t>(kind)].get();
+  return view && view->isVisible() ? view : nullptr;
+}
+
+bool TFObjet::GridShown() const {
+  return mnGrille_->isChecked();
+}
+
+bool TFObjet::ToggleButtonPressed(ViewKind kind) const {
+  const auto* button = findChild<QToolButton*>(Q(Describe(kind).ToggleName));
+  return button && button->isChecked();
+}
+
+void TFObjet::SetToggleButton(ViewKind kind, bool pressed) {
+  if (auto* button = findChild<QToolButton*>(Q(Describe(kind).ToggleName)))
+    button->setChecked(pressed);
+}
+
+void TFObjet::OpenCommand(const char* item) {
+  const std::string name(item);
+  FileDialogRequest request;
+  if (name == "mnouvrirobjet1") {
+    request.filter = FilterText(language_, "Boites\\Objects", "*.bjt");
+  } else if (name == "mnouvriranim1") {
+    request.filter = FilterText(language_, "Boites\\Animations", "*.anm");
+  } else {
+    request.filter = FilterText(language_, "Boites\\All", "*.bjt;*.anm") + "|" +
+                     FilterText(language_, "Boites\\Objects", "*.bjt") + "|" +
+                     FilterText(language_, "Boites\\Animations", "*.anm");
+  }
+  request.initialFolder = Options.FilesFolder;
+  if (const auto* action = findChild<QAction*>(QString::fromLatin1(item)))
+    request.title = StripAmpersands(action->text().toStdString());
+  if (const auto file = dialogs_->OpenFile(request)) OuvreMonde(*file);
+}
+
+void TFObjet::HandOver(const QString& file) {
+  // Acted on at once, also under a dialog of this editor.
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  const std::filesystem::path path(file.toStdString());
+  std::error_code error;
+  if (!file.isEmpty() && std::filesystem::is_regular_file(path, error)) OuvreMonde(path);
+}
+
+void TFObjet::OuvreMonde(const std::filesystem::path& file) {
+  state_->Deselectionne();
+  const bool wasBusy = state_->Occupe;
+  state_->Occupe = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  state_->GroupeCourant = &scene_.World();
+  animations_.Clear();
+  const ClassRegistry classes = EditorClasses();
+  WorldContext context{classes, *dialogs_,  language_, scene_.GLMaterialLibrary1,
+                       nullptr, VersionText};
+  try {
+    WorldFileAnimations fileAnimations(animations_, classes, file.string());
+    zelmor::OuvreMonde(scene_.World(), file, context, &fileAnimations);
+  } catch (const FileError& error) {
+    dialogs_->Message(error.what());
+  }
+  state_->Rafraichit();
+  Options.FilesFolder = file.parent_path();
+  for (auto& view : views_)
+    if (view) view->Viewer().update();
+  QApplication::restoreOverrideCursor();
+  // A hand-over under a dialog leaves that dialog's command busy.
+  state_->Occupe = wasBusy;
+}
+
+}  // namespace zelmor

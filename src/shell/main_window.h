@@ -1,0 +1,197 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/obj_animations.h"
+#include "platform/held_keys.h"
+#include "settings/language_doc.h"
+#include "settings/options_state.h"
+#include "shell/shell_environment.h"
+#include "views/shared_renderer.h"
+#include "views/view_host.h"
+#include "world/editing_state.h"
+#include "world/main_scene.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QToolBar;
+class QToolButton;
+
+namespace zelmor {
+
+class ComboObjectList;
+class QtDialogs;
+class TViewForm;
+
+// Commands of the keyboard shortcuts that other parts of the editor provide; an empty one does
+// nothing.
+struct ShortcutCommands {
+  std::function<void()> Delete;  // delete the selection after confirmation
+  std::function<void()> Copy;
+  std::function<void()> Paste;
+  std::function<void()> SelectAll;
+  std::function<void()> TutorialNotice;  // F5 to the tutorial player
+};
+
+// The main window: a strip across the top of the screen with the toolbars, the object chooser,
+// the axis boxes and the tips line. It owns the scene, the editing state, the options, the
+// language texts and the view windows, and runs the frame loop.
+class TFObjet : public QWidget, public ViewHost {
+ public:
+  explicit TFObjet(ShellEnvironment environment);
+  ~TFObjet() override;
+
+  // Start-up and closing.
+  void FormShow();
+  void FormCloseQuery();
+  void LayoutToolbar();
+  // Fills the image list from a toolbar strip; false (and no icons) when it cannot be read.
+  bool LoadToolbarImages(const std::filesystem::path& file);
+  void ApplyLanguage();
+  void ChooseLanguage();
+  void ToolButton_QuitterClick();
+  // A second start handed this file over: restore, come to the front and open it if it exists.
+  void HandOver(const QString& file);
+  // Opens a world file by name (the open commands, the command line and the hand-over).
+  void OuvreMonde(const std::filesystem::path& file);
+  // The open commands: mnouvrirobjet1, mnouvriranim1, mnouvrirtout1 (also the open button).
+  void OpenCommand(const char* item);
+
+  // The frame loop.
+  void GLCadencer1Progress(double deltaTime, double newTime);
+  void ShowNextTip();
+  void PollKeyboard();
+  void ToolButton_PerspectiveClick() { ToggleView(ViewKind::kPerspective); }
+  void ToolButton_VueFaceClick() { ToggleView(ViewKind::kVueFace); }
+  void ToolButton_VueDroiteClick() { ToggleView(ViewKind::kVueDroite); }
+  void ToolButton_VueGaucheClick() { ToggleView(ViewKind::kVueGauche); }
+  void ToolButton_VueDessusClick() { ToggleView(ViewKind::kVueDessus); }
+  void ToggleView(ViewKind kind);
+  void ToolButton_AnimClick();
+  void mnCouleurFondClick();
+  void mnGrilleClick();
+  void ToolButton_AideClick();
+
+  // ViewHost.
+  MainScene& Scene() override { return scene_; }
+  EditingState& State() override { return *state_; }
+  const Texts& Language() const override { return language_; }
+  SharedRenderer& Renderers() override { return renderers_; }
+  std::uint32_t BackgroundColor() const override { return Options.BackgroundColor; }
+  bool GridShown() const override;
+  TPlacement& Placement(ViewKind kind) override { return Options.Place(Describe(kind).Window); }
+  bool ToggleButtonPressed(ViewKind kind) const override;
+  void SetToggleButton(ViewKind kind, bool pressed) override;
+  QMenu* SceneMenu() override { return popupScene_; }
+  bool SceneMenuAutoPopup() const override { return sceneMenuAutoPopup_; }
+  void GLSceneViewerMouseDown(SceneViewer& sender, QMouseEvent& event) override;
+  void GLSceneViewerMouseMove(SceneViewer& sender, QMouseEvent& event) override;
+  void GLSceneViewerMouseUp(SceneViewer& sender, QMouseEvent& event) override;
+
+  // The open view window of a kind, or null.
+  TViewForm* View(ViewKind kind);
+  HeldKeySet& Keys() { return keys_; }
+  Dialogs& UserDialogs() { return *dialogs_; }
+  TObjAnimations& ObjAnimations() { return animations_; }
+  const std::vector<QIcon>& ImageListBoutons() const { return images_; }
+  // Button size of the toolbars: 32 or 46 pixels.
+  int ButtonSize() const { return Options.SmallButtons ? 32 : 46; }
+
+  // The world point under a viewer pixel, or the null point when nothing is selected and C is
+  // not held.
+  glm::vec3 PointMonde(SceneViewer& viewer, int x, int y);
+
+  // State of the shell.
+  OptionsState Options;
+  bool FirstRun = false;
+  std::filesystem::path ProgramFolder;
+  std::filesystem::path HelpFile;
+  std::filesystem::path TutorialsFolder;
+  std::filesystem::path TempFolder;
+  std::string VersionText;
+  std::string CommandLineFile;
+  bool StartingOrClosing = true;
+  // Playback runs (set by the animation window's play and stop buttons).
+  bool Playing = false;
+  TObjActuel Actuel;
+  int TipNumber = 0;
+  int TipCount = 0;
+  double LastFrameTime = 0;
+  double TipTime = 0;
+  double FpsTime = 0;
+  ShortcutCommands Shortcuts;
+  // Frames started while another ran (they do nothing).
+  int NestedFrames = 0;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildWidgets();
+  void FormCreate();
+  void StartFrameTimer();
+  void FrameTimerTick();
+  double Now() const;
+  int ScreenWidth() const;
+  QToolButton* AddButton(QToolBar* bar, const char* name, int image, bool checkable);
+  QAction* AddItem(QMenu* menu, const char* name, bool enabled);
+  void ApplyButtonImages();
+  void ApplicationStateChanged(Qt::ApplicationState state);
+  void ShowLabelText(const QString& text, bool red);
+
+  ShellEnvironment environment_;
+  std::unique_ptr<QtDialogs> ownDialogs_;
+  Dialogs* dialogs_;
+  MainScene scene_;
+  std::unique_ptr<EditingState> state_;
+  std::unique_ptr<ComboObjectList> objectList_;
+  LanguageDoc language_;
+  TObjAnimations animations_;
+  SharedRenderer renderers_;
+  HeldKeySet keys_;
+  std::array<std::unique_ptr<TViewForm>, 5> views_;
+  std::vector<QIcon> images_;
+  QTimer cadencer_;
+  QElapsedTimer clock_;
+  double lastTick_ = 0;
+  bool inFrame_ = false;
+  bool shown_ = false;
+  bool closed_ = false;
+  bool sceneMenuAutoPopup_ = false;
+  bool labelRed_ = false;
+  QString labelText_;
+  bool animationWindowVisible_ = false;
+
+  // Components, owned by the window.
+  QWidget* panelBarreDOutils_ = nullptr;
+  QToolBar* toolBar3_ = nullptr;
+  QToolBar* toolBar1_ = nullptr;
+  QWidget* panel1_ = nullptr;
+  QComboBox* comboBox1_ = nullptr;
+  QLabel* label1_ = nullptr;
+  QLabel* image1_ = nullptr;
+  std::vector<std::pair<QToolButton*, int>> buttonImages_;
+  QMenu* popupOuvrir_ = nullptr;
+  QMenu* popupEnregistrer_ = nullptr;
+  QMenu* popupObjet_ = nullptr;
+  QMenu* popupDidacticiel_ = nullptr;
+  QMenu* popupScene_ = nullptr;
+  QAction* mnGrille_ = nullptr;
+};
+
+}  // namespace zelmor

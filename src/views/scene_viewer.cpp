@@ -1,0 +1,108 @@
+#include "views/scene_viewer.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include "render/render_options.h"
+#include "render/renderer.h"
+#include "views/camera_moves.h"
+#include "views/shared_renderer.h"
+#include "views/view_host.h"
+#include "world/editing_state.h"
+#include "world/main_scene.h"
+
+namespace zelmor {
+
+SceneViewer::SceneViewer(ViewHost& host, ViewKind kind, QWidget* parent)
+    : QOpenGLWidget(parent), host_(host), kind_(kind) {
+  setObjectName(QString::fromLatin1(Describe(kind).ViewerName.data(),
+                                    static_cast<qsizetype>(Describe(kind).ViewerName.size())));
+  setMouseTracking(false);
+  setFocusPolicy(Qt::ClickFocus);
+  frameTimer_.start();
+}
+
+double SceneViewer::FramesPerSecond() const {
+  const qint64 elapsed = frameTimer_.elapsed();
+  return elapsed > 0 ? frames_ * 1000.0 / static_cast<double>(elapsed) : 0.0;
+}
+
+void SceneViewer::ResetFrameCounter() {
+  frames_ = 0;
+  frameTimer_.restart();
+}
+
+void SceneViewer::initializeGL() {
+  host_.Renderers().Get();
+}
+
+void SceneViewer::paintGL() {
+  ++frames_;
+  const qreal ratio = devicePixelRatioF();
+  const int width = static_cast<int>(this->width() * ratio);
+  const int height = static_cast<int>(this->height() * ratio);
+  RenderOptions options;
+  options.backgroundColor = host_.BackgroundColor();
+  // Fog only in the perspective view.
+  options.fog = IsPerspective();
+  options.fogStart = 100;
+  options.fogEnd = 1000;
+  options.showGrid = host_.GridShown();
+  MainScene& scene = host_.Scene();
+  options.lights = CollectLights(scene.Root());
+  if (Renderer* renderer = host_.Renderers().Get()) {
+    renderer->Render(scene.Root(), CameraOf(scene, kind_), width, height, options);
+    return;
+  }
+  const glm::vec4 colour = ColorFromBgr(options.backgroundColor);
+  QOpenGLFunctions* gl = context()->functions();
+  gl->glClearColor(colour.r, colour.g, colour.b, 1.0f);
+  gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void SceneViewer::mousePressEvent(QMouseEvent* event) {
+  if (!IsPerspective()) {
+    host_.GLSceneViewerMouseDown(*this, *event);
+    return;
+  }
+  EditingState& state = host_.State();
+  if (state.Occupe) return;
+  state.LastMouseX = static_cast<int>(event->position().x());
+  state.LastMouseY = static_cast<int>(event->position().y());
+}
+
+void SceneViewer::mouseMoveEvent(QMouseEvent* event) {
+  if (!IsPerspective()) {
+    host_.GLSceneViewerMouseMove(*this, *event);
+    return;
+  }
+  EditingState& state = host_.State();
+  if (state.Occupe) return;
+  const Qt::MouseButtons buttons = event->buttons();
+  PerspectiveMouseMove(host_.Scene().GLCamera_Perspective(), state.LastMouseX, state.LastMouseY,
+                       static_cast<int>(event->position().x()),
+                       static_cast<int>(event->position().y()),
+                       {buttons.testFlag(Qt::LeftButton), buttons.testFlag(Qt::RightButton),
+                        buttons.testFlag(Qt::MiddleButton)});
+  update();
+}
+
+void SceneViewer::mouseReleaseEvent(QMouseEvent* event) {
+  if (IsPerspective()) return;
+  // The scene menu opens when the right button is released without a drag (the main window's
+  // handlers switch its automatic pop-up), before the mouse-up handler runs.
+  if (event->button() == Qt::RightButton && host_.SceneMenuAutoPopup()) {
+    if (QMenu* menu = host_.SceneMenu()) menu->popup(event->globalPosition().toPoint());
+  }
+  host_.GLSceneViewerMouseUp(*this, *event);
+}
+
+void SceneViewer::contextMenuEvent(QContextMenuEvent* event) {
+  // This platform asks for the menu at the press; the release above decides instead.
+  event->accept();
+}
+
+}  // namespace zelmor
