@@ -1,4 +1,4 @@
-#include "platform_pending/qt_sound_output.h"
+#include "platform/qt_sound_output.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
