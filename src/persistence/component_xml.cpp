@@ -299,18 +299,24 @@ StreamValue ValueFromXml(const TGmXmlNode& element, int depth) {
     return v;
   }
   if (SameNoCase(type, "binary")) {
-    std::string digits;
-    digits.reserve(text.size());
-    for (char c : text)
-      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') digits += c;
-    if (digits.size() % 2 != 0)
-      throw ConversionError("binary data with an odd number of hexadecimal digits");
-    std::string bytes(digits.size() / 2, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      int hi = HexDigit(digits[2 * i]), lo = HexDigit(digits[2 * i + 1]);
-      if (hi < 0 || lo < 0) throw ConversionError("binary data with a non-hexadecimal digit");
-      bytes[i] = static_cast<char>(hi * 16 + lo);
+    // One pass over the text, blanks skipped: a world holds several of these per object.
+    std::string bytes;
+    bytes.reserve(text.size() / 2);
+    std::size_t digits = 0;
+    bool nonHex = false;
+    int high = 0;
+    for (char c : text) {
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+      const int digit = HexDigit(c);
+      nonHex = nonHex || digit < 0;
+      if (digits++ % 2 == 0)
+        high = digit;
+      else
+        bytes += static_cast<char>(high * 16 + digit);
     }
+    if (digits % 2 != 0)
+      throw ConversionError("binary data with an odd number of hexadecimal digits");
+    if (nonHex) throw ConversionError("binary data with a non-hexadecimal digit");
     return StreamValue::Bytes(std::move(bytes));
   }
   if (SameNoCase(type, "set")) {
@@ -378,6 +384,7 @@ ComponentRecord ObjectFromXml(const TGmXmlNode& element, int depth) {
       }
       break;
     }
+  record.properties.reserve(element.Children.Count());
   for (std::size_t i = 0; i < element.Children.Count(); ++i) {
     const TGmXmlNode& child = element.Children[i];
     bool typed = false;
