@@ -10,6 +10,7 @@
 
 #include "render/draw_list.h"
 #include "render/gl_program.h"
+#include "render/merged_batches.h"
 #include "render/render_error.h"
 #include "render/shaders.h"
 #include "render/shape_buffers.h"
@@ -98,7 +99,9 @@ struct Renderer::Impl {
   LineProgram lines;
   GLuint instanceBuffer = 0;
   GLuint lineBuffer = 0;
+  std::size_t instanceCapacity = 0;
   ShapeBufferCache shapes;
+  MergedBatchCache merged;
   TextureCache textures;
   DrawList list;
   std::vector<GLuint> textureNames;  // per DrawList texture index, this frame
@@ -159,6 +162,15 @@ struct Renderer::Impl {
                           bool blendedPass, const FrameSetup& setup) {
     const SurfaceProgram* current = nullptr;
     for (const SurfaceBatch& batch : batches) {
+      if (MergedBatchCache::Merges(batch)) {
+        if (current != &plain) {
+          current = &plain;
+          SetCommonUniforms(plain, setup);
+          glUniform1i(plain.blended, 0);
+        }
+        DrawMerged(batch);
+        continue;
+      }
       const ShapeBufferCache::Buffers& buffers = shapes.Get(batch.mesh, frame);
       const std::size_t first = firstInstance;
       firstInstance += batch.instances.size();
@@ -209,6 +221,33 @@ struct Renderer::Impl {
     return firstInstance;
   }
 
+  // A merged batch: world vertices with their colours, the model matrix the identity.
+  void DrawMerged(const SurfaceBatch& batch) {
+    const MergedBatchCache::Buffers& buffers = merged.Get(batch, frame);
+    if (buffers.indexCount == 0) return;
+    using Vertex = MergedBatchCache::Vertex;
+    for (GLuint column = 0; column < 4; ++column) {
+      glDisableVertexAttribArray(kModel + column);
+      glVertexAttrib4f(kModel + column, column == 0, column == 1, column == 2, column == 3);
+    }
+    for (GLuint a = kDiffuse; a <= kEmission; ++a) glVertexAttribDivisor(a, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          Offset(offsetof(Vertex, position)));
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          Offset(offsetof(Vertex, normal)));
+    glVertexAttribPointer(kDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          Offset(offsetof(Vertex, diffuse)));
+    glVertexAttribPointer(kAmbient, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          Offset(offsetof(Vertex, ambient)));
+    glVertexAttribPointer(kEmission, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          Offset(offsetof(Vertex, emission)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indices);
+    glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, Offset(0));
+    ++last.drawCalls;
+    EnableInstanceArrays(true);
+  }
+
   void DrawLines(const FrameSetup& setup) {
     if (list.lines.empty()) return;
     glUseProgram(lines.program.id());
@@ -227,14 +266,23 @@ struct Renderer::Impl {
   }
 
   void UploadInstances() {
-    const std::size_t total = list.InstanceCount();
+    std::size_t total = 0;
+    for (const auto* batches : {&list.opaque, &list.blended})
+      for (const SurfaceBatch& batch : *batches)
+        if (!MergedBatchCache::Merges(batch)) total += batch.instances.size();
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    // A fresh store each frame: the driver need not wait for the previous frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(InstanceData)), nullptr,
-                 GL_STREAM_DRAW);
+    // The store is kept and only grows: a fresh one each frame costs page faults in software
+    // drivers.
+    if (total > instanceCapacity) {
+      instanceCapacity = std::max<std::size_t>(total, instanceCapacity * 2);
+      glBufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(instanceCapacity * sizeof(InstanceData)), nullptr,
+                   GL_STREAM_DRAW);
+    }
     std::size_t offset = 0;
     for (const auto* batches : {&list.opaque, &list.blended}) {
       for (const SurfaceBatch& batch : *batches) {
+        if (MergedBatchCache::Merges(batch)) continue;
         const std::size_t bytes = batch.instances.size() * sizeof(InstanceData);
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset),
                         static_cast<GLsizeiptr>(bytes), batch.instances.data());
@@ -311,6 +359,7 @@ struct Renderer::Impl {
     for (auto& batch : list.opaque) batch.mesh.reset();
     list.blended.clear();
     shapes.Sweep(frame, kKeepFrames);
+    merged.Sweep(frame, kKeepFrames);
     textures.Sweep(frame, kKeepFrames);
   }
 };
@@ -338,6 +387,7 @@ void Renderer::ForgetTextures() {
 
 void Renderer::ReleaseUnused() {
   impl_->shapes.Sweep(impl_->frame, 0);
+  impl_->merged.Sweep(impl_->frame, 0);
   impl_->textures.Sweep(impl_->frame, 0);
 }
 
@@ -346,6 +396,7 @@ Renderer::Statistics Renderer::Stats() const {
   s.shapeBuffers = impl_->shapes.Count();
   s.shapeUploads = impl_->shapes.Uploads();
   s.textures = impl_->textures.Count();
+  s.mergedRebuilds = impl_->merged.Rebuilds();
   return s;
 }
 

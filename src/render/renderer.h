@@ -15,6 +15,9 @@ class TGLCamera;
 // context: a Qt view's or an offscreen one. This header pulls in no OpenGL header, so it mixes
 // with any toolkit's.
 //
+// Objects of equal shape and look are drawn together: a few by instancing the shape's buffers,
+// many small ones as one mesh merged on the CPU and kept while they stay still.
+//
 // The renderer's shaders, shape buffers and textures may be shared by every context of one share
 // group; it keeps no per-context object between frames (its vertex array is made per frame), so
 // one renderer serves several views sharing their context. Construct, render and destroy it with
@@ -48,6 +51,9 @@ class Renderer {
     std::size_t drawCalls = 0;     // surface draw calls of the last frame
     std::size_t instances = 0;     // objects drawn in the last frame
     std::size_t lineVertices = 0;  // grid and axis line ends of the last frame
+    // Times a batch of many equal shapes was moved into world coordinates on the CPU again
+    // (its objects moved or changed colour), since construction.
+    std::size_t mergedRebuilds = 0;
   };
   Statistics Stats() const;
 

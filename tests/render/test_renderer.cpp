@@ -294,6 +294,46 @@ TEST_F(SceneRender, EqualShapesShareOneBufferAndOneDrawCall) {
   EXPECT_EQ(renderer_->Stats().shapeBuffers, 1u);
 }
 
+TEST_F(SceneRender, ManyEqualShapesDrawAsOneMergedMeshThatFollowsChanges) {
+  // 48 cubes in a row, each glowing its own colour: enough to be merged into one mesh.
+  std::vector<TGLCube*> cubes;
+  for (int i = 0; i < 48; ++i) {
+    auto& cube = AddCube({0, 0, 0, 1});
+    cube.Position.SetPoint(static_cast<float>(i - 24) * 1.5f, 0, 0);
+    cube.Material.FrontProperties.Emission = {static_cast<float>(i) / 47.0f, 1, 0, 1};
+    cubes.push_back(&cube);
+  }
+  auto& camera = scene.GLCamera_Perspective();
+  camera.Position.SetPoint(0, 0, 150);
+  RenderOptions options = Flat();
+  options.fog = false;
+  DrawPerspective(options);
+  auto stats = renderer_->Stats();
+  EXPECT_EQ(stats.drawCalls, 1u);
+  const auto rebuilds = stats.mergedRebuilds;
+  auto front = [&](int i) {
+    return AtWorld(camera, glm::vec3(cubes[static_cast<std::size_t>(i)]->Position.AsAffine()) +
+                               glm::vec3(0, 0, 0.5f));
+  };
+  EXPECT_TRUE(Near(front(0), 0, 255, 0, 2)) << front(0);
+  EXPECT_TRUE(Near(front(47), 255, 255, 0, 2)) << front(47);
+
+  // A still world is not merged again.
+  DrawPerspective(options);
+  EXPECT_EQ(renderer_->Stats().mergedRebuilds, rebuilds);
+
+  // Moving one cube, recolouring another: the next frame shows both changes.
+  const glm::vec3 oldPlace = cubes[10]->Position.AsAffine();
+  cubes[10]->Position.Translate({0, 3, 0});
+  cubes[20]->Material.FrontProperties.Emission = {0, 0, 1, 1};
+  cubes[20]->Material.FrontProperties.Diffuse = {0, 0, 0, 1};
+  DrawPerspective(options);
+  EXPECT_EQ(renderer_->Stats().mergedRebuilds, rebuilds + 1);
+  EXPECT_TRUE(Near(AtWorld(camera, oldPlace + glm::vec3(0, 0, 0.5f)), 0, 0, 255, 0));
+  EXPECT_TRUE(Near(front(10), static_cast<int>(10 / 47.0f * 255 + 0.5f), 255, 0, 2)) << front(10);
+  EXPECT_TRUE(Near(front(20), 0, 0, 255, 2)) << front(20);
+}
+
 TEST_F(SceneRender, FogFadesFarObjectsToTheBackground) {
   auto& cube = AddCube({0, 0, 0, 1});
   cube.Material.FrontProperties.Emission = {1, 0, 0, 1};
