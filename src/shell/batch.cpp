@@ -9,6 +9,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "animation/animations_json.h"
+#include "animation/obj_animations.h"
+#include "animation/world_file_animations.h"
 #include "persistence/mesh_export.h"
 #include "persistence/open_world.h"
 #include "persistence/pov_export.h"
@@ -99,21 +102,21 @@ std::string VersionText() {
   return text + " - " + date;
 }
 
-// The animations of a batch run. The animation model plugs in here: the object that reads a
-// ".anm" file's animations (none yet, so they are skipped) and the dumper that lists them.
-std::unique_ptr<WorldAnimations> NewAnimations() {
-  return nullptr;
-}
-AnimationsDumper DumpAnimations(const WorldAnimations* /*animations*/) {
-  return {};
-}
-
-// The editor's scene and what reading and writing worlds needs, without windows.
+// The editor's scene, its animations and what reading and writing worlds needs, without
+// windows.
 struct BatchSession {
   explicit BatchSession(std::ostream& err) : dialogs(err) {}
 
+  // As the open command: a ".anm" file brings its animations, and the world shows the first
+  // frame of the first animation.
   void Open(const std::filesystem::path& file) {
+    animations = std::make_unique<WorldFileAnimations>(model, classes, file.string());
     OuvreMonde(scene.World(), file, context, animations.get());
+    if (IsAnimationFile(file) && model.Count() > 0) model.GoToFrame(0, 0);
+  }
+
+  AnimationsDumper DumpAnimations() const {
+    return [this](JsonWriter& out) { out.Raw(AnimationsJson(model)); };
   }
 
   MainScene scene;
@@ -121,7 +124,8 @@ struct BatchSession {
   BatchDialogs dialogs;
   const MapTexts texts = BatchTexts();
   WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1, nullptr, VersionText()};
-  std::unique_ptr<WorldAnimations> animations = NewAnimations();
+  TObjAnimations model{scene.World()};  // silent: no sound output
+  std::unique_ptr<WorldFileAnimations> animations;
 };
 
 using Arguments = std::vector<std::string>;
@@ -129,7 +133,7 @@ using Arguments = std::vector<std::string>;
 int Dump(const Arguments& args, std::ostream& out, std::ostream& err) {
   BatchSession session(err);
   session.Open(args[0]);
-  out << WorldToJson(session.scene.World(), DumpAnimations(session.animations.get())) << '\n';
+  out << WorldToJson(session.scene.World(), session.DumpAnimations()) << '\n';
   out.flush();
   if (!out) throw FileError("standard output", "cannot be written");
   return 0;

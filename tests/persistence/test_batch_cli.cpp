@@ -11,6 +11,8 @@
 #include <cstring>
 #include <set>
 
+#include "animation/obj_animations.h"
+#include "animation/world_file_animations.h"
 #include "persistence/json_check.h"
 #include "persistence/open_world.h"
 #include "persistence/world_files.h"
@@ -227,6 +229,50 @@ TEST_F(BatchCliTest, ConvertedFileDumpsTheSame) {
   const RunResult converted = Zelmor({"--dump", copy.string()});
   ASSERT_EQ(converted.status, 0) << converted.err;
   EXPECT_EQ(converted.out, original.out);
+}
+
+TEST_F(BatchCliTest, AnimationFilesBringTheirAnimationsAndShowTheFirstFrame) {
+  {
+    MainScene scene;
+    auto& cube = scene.World().AddNewChild<TGLCube>();
+    cube.Name = "Cube";
+    TObjAnimations model(scene.World());
+    model.AddAnimation("Marche");
+    for (float x : {1.0f, 5.0f}) {
+      cube.Position.SetPoint(x, 0, 0);
+      TObjFrame frame;
+      frame.AddObject(cube);
+      frame.Duree = 250;
+      model.Animations[0].Frames.push_back(std::move(frame));
+    }
+    const ClassRegistry classes = EditorClasses();
+    WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1};
+    WorldFileAnimations animations(model, classes);
+    EnregistreFichier(scene.World(), &animations, dir / "anim.anm", context);
+    fs::copy_file(dir / "anim.anm", dir / "anim.bjt");
+    fs::copy_file(dir / "anim.anm", dir / "anim.ANM");
+  }
+  const RunResult anm = Zelmor({"--dump", (dir / "anim.anm").string()});
+  ASSERT_EQ(anm.status, 0) << anm.err;
+  const Json json = ParseJson(anm.out);
+  ASSERT_EQ(json["animations"].items.size(), 1u);
+  EXPECT_EQ(json["animations"][0]["name"].text, "Marche");
+  ASSERT_EQ(json["animations"][0]["frames"].items.size(), 2u);
+  EXPECT_EQ(json["animations"][0]["frames"][1]["duration"].number, 250);
+  // Frame 0 of animation 0 is shown; the world was saved at the last frame.
+  EXPECT_EQ(json["objects"][0]["position"][0].number, 1);
+
+  // Only the exact ".anm" extension reads animations.
+  for (const char* name : {"anim.bjt", "anim.ANM"}) {
+    const Json other = ParseJson(Zelmor({"--dump", (dir / name).string()}).out);
+    EXPECT_TRUE(other["animations"].items.empty()) << name;
+    EXPECT_EQ(other["objects"][0]["position"][0].number, 5) << name;
+  }
+
+  const RunResult convert =
+      Zelmor({"--convert", (dir / "anim.anm").string(), (dir / "copie.anm").string()});
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  EXPECT_EQ(Zelmor({"--dump", (dir / "copie.anm").string()}).out, anm.out);
 }
 
 TEST_F(BatchCliTest, HandWrittenWorld) {
