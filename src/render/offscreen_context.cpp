@@ -36,9 +36,9 @@ bool HasExtension(const char* list, std::string_view name) {
   return false;
 }
 
-// The surfaceless display is one per process; it is initialised while any context uses it.
+// The surfaceless display is one per process. It is initialised once and kept: terminating it
+// unloads the driver, and a later context would load it again.
 std::mutex displayMutex;
-int displayUsers = 0;
 
 EGLDisplay AcquireDisplay() {
   const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -55,13 +55,7 @@ EGLDisplay AcquireDisplay() {
   EGLint major = 0, minor = 0;
   if (!eglInitialize(display, &major, &minor))
     throw RenderError(EglErrorText("EGL's surfaceless display does not initialise"));
-  ++displayUsers;
   return display;
-}
-
-void ReleaseDisplay(EGLDisplay display) {
-  std::lock_guard lock(displayMutex);
-  if (--displayUsers == 0) eglTerminate(display);
 }
 
 }  // namespace
@@ -72,17 +66,11 @@ struct OffscreenContext::Egl {
 
   Egl() {
     display = AcquireDisplay();
-    try {
-      Create();
-    } catch (...) {
-      ReleaseDisplay(display);
-      throw;
-    }
+    Create();
   }
   ~Egl() {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);
-    ReleaseDisplay(display);
   }
 
   void Create() {
