@@ -1,23 +1,14 @@
-#include <QApplication>
-#include <QMainWindow>
-
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "shell/batch.h"
+#include "shell/editor_main.h"
 
 int main(int argc, char** argv) {
   // Batch calls run before any window toolkit object exists: no display is needed and the
   // single-instance server is never touched.
   if (zelmor::IsBatchCall(argc, argv))
     return zelmor::RunBatch(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
-
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setObjectName("FObjet");
-  window.setWindowTitle("Zelmor");
-  window.resize(800, 85);
-  window.show();
-  return app.exec();
+  return zelmor::RunEditor(argc, argv);
 }
