@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "persistence/text_encoding.h"
 #include "persistence/xml_values.h"
@@ -231,12 +232,16 @@ void ObjectToXml(const ComponentRecord& record, TGmXmlNode& element, int depth) 
 
 // --- XML to stream
 
+// ASCII case folding: type names and the identifier words are ASCII, so folding other bytes
+// could never make two texts equal.
+char FoldAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool SameNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   return true;
 }
 
@@ -247,10 +252,92 @@ int HexDigit(char c) {
   return -1;
 }
 
-StreamValue ValueFromXml(const TGmXmlNode& element, int depth);
+enum class XmlType {
+  kList,
+  kInteger,
+  kFloat,
+  kSingle,
+  kCurrency,
+  kDate,
+  kWideString,
+  kBinary,
+  kSet,
+  kCollection,
+  kIdentifier,
+  kString,  // "string", "longstring", "unknown" and any other name
+};
 
-StreamProperty PropertyFromXml(const TGmXmlNode& element, int depth) {
-  return {element.Name, ValueFromXml(element, depth + 1)};
+XmlType ClassifyType(std::string_view type) {
+  static constexpr std::pair<std::string_view, XmlType> kTypes[] = {
+      {"list", XmlType::kList},
+      {"shortint", XmlType::kInteger},
+      {"smallint", XmlType::kInteger},
+      {"longint", XmlType::kInteger},
+      {"float", XmlType::kFloat},
+      {"single", XmlType::kSingle},
+      {"currency", XmlType::kCurrency},
+      {"date", XmlType::kDate},
+      {"widestring", XmlType::kWideString},
+      {"binary", XmlType::kBinary},
+      {"set", XmlType::kSet},
+      {"collection", XmlType::kCollection},
+      {"identifier", XmlType::kIdentifier},
+      {"boolean", XmlType::kIdentifier},
+      {"nil", XmlType::kIdentifier},
+      {"null", XmlType::kIdentifier}};
+  for (const auto& [name, kind] : kTypes)
+    if (SameNoCase(type, name)) return kind;
+  return XmlType::kString;
+}
+
+// The element trees the conversion reads: the document's nodes, or the light tree of a world
+// reader. Both give the same names, values, attributes and children.
+class DomAccess {
+ public:
+  using Handle = const TGmXmlNode*;
+  std::string_view Name(Handle n) const { return n->Name; }
+  std::string_view Value(Handle n) const { return n->Value; }
+  std::optional<std::string_view> Attribute(Handle n, std::string_view name) const {
+    const std::string* value = n->Attributes.Find(name);
+    if (!value) return std::nullopt;
+    return std::string_view(*value);
+  }
+  std::size_t ChildCount(Handle n) const { return n->Children.Count(); }
+  template <typename F>
+  void ForEachChild(Handle n, F&& f) const {
+    for (std::size_t i = 0; i < n->Children.Count(); ++i) f(&n->Children[i]);
+  }
+};
+
+class LiteAccess {
+ public:
+  using Handle = std::uint32_t;
+  explicit LiteAccess(const XmlLiteTree& tree) : tree_(tree) {}
+  std::string_view Name(Handle n) const { return tree_.nodes[n].name; }
+  std::string_view Value(Handle n) const { return tree_.nodes[n].value; }
+  std::optional<std::string_view> Attribute(Handle n, std::string_view name) const {
+    const std::string_view* value = tree_.Attribute(tree_.nodes[n], name);
+    if (!value) return std::nullopt;
+    return *value;
+  }
+  std::size_t ChildCount(Handle n) const { return tree_.nodes[n].childCount; }
+  template <typename F>
+  void ForEachChild(Handle n, F&& f) const {
+    for (Handle c = tree_.nodes[n].firstChild; c != XmlLiteTree::kNone;
+         c = tree_.nodes[c].nextSibling)
+      f(c);
+  }
+
+ private:
+  const XmlLiteTree& tree_;
+};
+
+template <typename Access>
+StreamValue ValueFromXml(const Access& access, typename Access::Handle element, int depth);
+
+template <typename Access>
+StreamProperty PropertyFromXml(const Access& access, typename Access::Handle element, int depth) {
+  return {std::string(access.Name(element)), ValueFromXml(access, element, depth + 1)};
 }
 
 StreamValue OfKind(ValueKind kind) {
@@ -259,105 +346,110 @@ StreamValue OfKind(ValueKind kind) {
   return v;
 }
 
-StreamValue ValueFromXml(const TGmXmlNode& element, int depth) {
+template <typename Access>
+StreamValue ValueFromXml(const Access& access, typename Access::Handle element, int depth) {
+  using Handle = typename Access::Handle;
   if (depth > kMaxDepth) throw ConversionError("values nested too deeply");
-  const std::string type = element.AttributeValue("type");
-  const std::string& text = element.Value;
-  if (SameNoCase(type, "list")) {
-    StreamValue v = OfKind(ValueKind::List);
-    for (std::size_t i = 0; i < element.Children.Count(); ++i)
-      v.list.push_back(ValueFromXml(element.Children[i], depth + 1));
-    return v;
-  }
-  if (SameNoCase(type, "shortint") || SameNoCase(type, "smallint") || SameNoCase(type, "longint")) {
-    std::int64_t i = TextToInteger(text);
-    if (i < INT32_MIN || i > INT32_MAX)
-      throw ConversionError("\"" + text + "\" is not a 32-bit integer");
-    return StreamValue::Integer(i);
-  }
-  if (SameNoCase(type, "float")) return StreamValue::Float(TextToFloat(text));
-  if (SameNoCase(type, "single")) {
-    StreamValue v = OfKind(ValueKind::Single);
-    v.real = static_cast<float>(TextToFloat(text));
-    return v;
-  }
-  if (SameNoCase(type, "currency")) {
-    StreamValue v = OfKind(ValueKind::Currency);
-    double amount = TextToFloat(text) * 10000.0;
-    if (std::fabs(amount) > 9.2e18) throw ConversionError("\"" + text + "\" is out of range");
-    v.integer = static_cast<std::int64_t>(std::llround(amount));
-    return v;
-  }
-  if (SameNoCase(type, "date")) {
-    StreamValue v = OfKind(ValueKind::Date);
-    v.real = TextToDate(text);
-    return v;
-  }
-  if (SameNoCase(type, "widestring")) {
-    StreamValue v = OfKind(ValueKind::WString);
-    v.text = UnescapeXmlText(text);
-    return v;
-  }
-  if (SameNoCase(type, "binary")) {
-    // One pass over the text, blanks skipped: a world holds several of these per object.
-    std::string bytes;
-    bytes.reserve(text.size() / 2);
-    std::size_t digits = 0;
-    bool nonHex = false;
-    int high = 0;
-    for (char c : text) {
-      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-      const int digit = HexDigit(c);
-      nonHex = nonHex || digit < 0;
-      if (digits++ % 2 == 0)
-        high = digit;
-      else
-        bytes += static_cast<char>(high * 16 + digit);
+  const std::string_view type = access.Attribute(element, "type").value_or(std::string_view());
+  const std::string_view text = access.Value(element);
+  switch (ClassifyType(type)) {
+    case XmlType::kList: {
+      StreamValue v = OfKind(ValueKind::List);
+      v.list.reserve(access.ChildCount(element));
+      access.ForEachChild(
+          element, [&](Handle child) { v.list.push_back(ValueFromXml(access, child, depth + 1)); });
+      return v;
     }
-    if (digits % 2 != 0)
-      throw ConversionError("binary data with an odd number of hexadecimal digits");
-    if (nonHex) throw ConversionError("binary data with a non-hexadecimal digit");
-    return StreamValue::Bytes(std::move(bytes));
-  }
-  if (SameNoCase(type, "set")) {
-    std::vector<std::string> names;
-    if (!text.empty()) {
-      std::string_view inner = text;
-      inner.remove_prefix(1);
-      if (!inner.empty()) inner.remove_suffix(1);
-      inner = TrimXmlText(inner);
-      if (inner.size() >= 2) {
-        std::size_t start = 0;
-        while (true) {
-          std::size_t comma = inner.find(',', start);
-          names.emplace_back(TrimXmlText(inner.substr(start, comma - start)));
-          if (comma == std::string_view::npos) break;
-          start = comma + 1;
+    case XmlType::kInteger: {
+      std::int64_t i = TextToInteger(text);
+      if (i < INT32_MIN || i > INT32_MAX)
+        throw ConversionError("\"" + std::string(text) + "\" is not a 32-bit integer");
+      return StreamValue::Integer(i);
+    }
+    case XmlType::kFloat:
+      return StreamValue::Float(TextToFloat(text));
+    case XmlType::kSingle: {
+      StreamValue v = OfKind(ValueKind::Single);
+      v.real = static_cast<float>(TextToFloat(text));
+      return v;
+    }
+    case XmlType::kCurrency: {
+      StreamValue v = OfKind(ValueKind::Currency);
+      double amount = TextToFloat(text) * 10000.0;
+      if (std::fabs(amount) > 9.2e18)
+        throw ConversionError("\"" + std::string(text) + "\" is out of range");
+      v.integer = static_cast<std::int64_t>(std::llround(amount));
+      return v;
+    }
+    case XmlType::kDate: {
+      StreamValue v = OfKind(ValueKind::Date);
+      v.real = TextToDate(text);
+      return v;
+    }
+    case XmlType::kWideString: {
+      StreamValue v = OfKind(ValueKind::WString);
+      v.text = UnescapeXmlText(text);
+      return v;
+    }
+    case XmlType::kBinary: {
+      // One pass over the text, blanks skipped: a world holds several of these per object.
+      std::string bytes;
+      bytes.reserve(text.size() / 2);
+      std::size_t digits = 0;
+      bool nonHex = false;
+      int high = 0;
+      for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        const int digit = HexDigit(c);
+        nonHex = nonHex || digit < 0;
+        if (digits++ % 2 == 0)
+          high = digit;
+        else
+          bytes += static_cast<char>(high * 16 + digit);
+      }
+      if (digits % 2 != 0)
+        throw ConversionError("binary data with an odd number of hexadecimal digits");
+      if (nonHex) throw ConversionError("binary data with a non-hexadecimal digit");
+      return StreamValue::Bytes(std::move(bytes));
+    }
+    case XmlType::kSet: {
+      std::vector<std::string> names;
+      if (!text.empty()) {
+        std::string_view inner = text;
+        inner.remove_prefix(1);
+        if (!inner.empty()) inner.remove_suffix(1);
+        inner = TrimXmlText(inner);
+        if (inner.size() >= 2) {
+          std::size_t start = 0;
+          while (true) {
+            std::size_t comma = inner.find(',', start);
+            names.emplace_back(TrimXmlText(inner.substr(start, comma - start)));
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+          }
         }
       }
+      return StreamValue::SetOf(std::move(names));
     }
-    return StreamValue::SetOf(std::move(names));
-  }
-  if (SameNoCase(type, "collection")) {
-    StreamValue v = OfKind(ValueKind::Collection);
-    for (std::size_t i = 0; i < element.Children.Count(); ++i) {
-      const TGmXmlNode& item = element.Children[i];
-      std::vector<StreamProperty> properties;
-      for (std::size_t j = 0; j < item.Children.Count(); ++j)
-        properties.push_back(PropertyFromXml(item.Children[j], depth + 1));
-      v.collection.push_back(std::move(properties));
+    case XmlType::kCollection: {
+      StreamValue v = OfKind(ValueKind::Collection);
+      access.ForEachChild(element, [&](Handle item) {
+        std::vector<StreamProperty> properties;
+        access.ForEachChild(
+            item, [&](Handle p) { properties.push_back(PropertyFromXml(access, p, depth + 1)); });
+        v.collection.push_back(std::move(properties));
+      });
+      return v;
     }
-    return v;
+    case XmlType::kIdentifier:
+      if (SameNoCase(text, "False")) return StreamValue::Boolean(false);
+      if (SameNoCase(text, "True")) return StreamValue::Boolean(true);
+      if (SameNoCase(text, "Null")) return OfKind(ValueKind::Null);
+      if (SameNoCase(text, "nil")) return OfKind(ValueKind::Nil);
+      return StreamValue::Identifier(std::string(text));
+    case XmlType::kString:
+      break;
   }
-  if (SameNoCase(type, "identifier") || SameNoCase(type, "boolean") || SameNoCase(type, "nil") ||
-      SameNoCase(type, "null")) {
-    if (SameNoCase(text, "False")) return StreamValue::Boolean(false);
-    if (SameNoCase(text, "True")) return StreamValue::Boolean(true);
-    if (SameNoCase(text, "Null")) return OfKind(ValueKind::Null);
-    if (SameNoCase(text, "nil")) return OfKind(ValueKind::Nil);
-    return StreamValue::Identifier(text);
-  }
-  // "string", "longstring", "unknown" and any other type name.
   if (text.empty()) return OfKind(ValueKind::String);
   return StreamValue::Text(UnescapeXmlText(text));
 }
@@ -366,41 +458,38 @@ bool IsObjectType(std::string_view type) {
   return type == "object" || type == "inline" || type == "inherited";
 }
 
-ComponentRecord ObjectFromXml(const TGmXmlNode& element, int depth) {
+template <typename Access>
+ComponentRecord ObjectFromXml(const Access& access, typename Access::Handle element, int depth) {
+  using Handle = typename Access::Handle;
   if (depth > kMaxDepth) throw ConversionError("objects nested too deeply");
   ComponentRecord record;
-  record.className = element.Name;
-  record.name = element.AttributeValue("name");
-  const std::string type = element.AttributeValue("type");
+  record.className = access.Name(element);
+  record.name = access.Attribute(element, "name").value_or(std::string_view());
+  const std::string_view type = access.Attribute(element, "type").value_or(std::string_view());
   if (type == "inherited") record.flags |= ComponentRecord::kInherited;
   if (type == "inline") record.flags |= ComponentRecord::kInline;
-  for (std::size_t i = 0; i < element.Attributes.Count(); ++i)
-    if (element.Attributes.Name(i) == "order") {
-      std::int64_t order = TextToInteger(element.AttributeValue("order"));
-      if (order > INT32_MAX) throw ConversionError("order out of range");
-      if (order >= 0) {
-        record.flags |= ComponentRecord::kChildPosition;
-        record.position = static_cast<std::int32_t>(order);
-      }
-      break;
+  if (const auto order_text = access.Attribute(element, "order")) {
+    std::int64_t order = TextToInteger(*order_text);
+    if (order > INT32_MAX) throw ConversionError("order out of range");
+    if (order >= 0) {
+      record.flags |= ComponentRecord::kChildPosition;
+      record.position = static_cast<std::int32_t>(order);
     }
-  record.properties.reserve(element.Children.Count());
-  for (std::size_t i = 0; i < element.Children.Count(); ++i) {
-    const TGmXmlNode& child = element.Children[i];
-    bool typed = false;
-    for (std::size_t a = 0; a < child.Attributes.Count() && !typed; ++a)
-      typed = child.Attributes.Name(a) == "type";
-    if (!typed) continue;
-    if (IsObjectType(child.AttributeValue("type"))) {
-      record.children.push_back(ObjectFromXml(child, depth + 1));
+  }
+  record.properties.reserve(access.ChildCount(element));
+  access.ForEachChild(element, [&](Handle child) {
+    const auto child_type = access.Attribute(child, "type");
+    if (!child_type) return;
+    if (IsObjectType(*child_type)) {
+      record.children.push_back(ObjectFromXml(access, child, depth + 1));
     } else {
       // Property elements must come before the child objects, as the writer puts them.
       if (!record.children.empty())
-        throw ConversionError("property " + child.Name + " of " + record.className +
-                              " follows a child object");
-      record.properties.push_back(PropertyFromXml(child, depth));
+        throw ConversionError("property " + std::string(access.Name(child)) + " of " +
+                              record.className + " follows a child object");
+      record.properties.push_back(PropertyFromXml(access, child, depth));
     }
-  }
+  });
   return record;
 }
 
@@ -515,7 +604,11 @@ void AppendComponentXml(std::string_view stream, TGmXML& document) {
 }
 
 ComponentRecord ComponentXmlToRecord(const TGmXmlNode& element) {
-  return ObjectFromXml(element, 0);
+  return ObjectFromXml(DomAccess(), &element, 0);
+}
+
+ComponentRecord ComponentXmlToRecord(const XmlLiteTree& tree, std::uint32_t element) {
+  return ObjectFromXml(LiteAccess(tree), element, 0);
 }
 
 std::string ComponentXmlToStream(std::string_view xml_text) {

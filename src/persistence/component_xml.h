@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "persistence/xml_document.h"
+#include "persistence/xml_lite_tree.h"
 #include "scene/component_record.h"
 
 namespace zelmor {
@@ -20,6 +22,8 @@ void AppendComponentXml(const ComponentRecord& record, TGmXmlNodeList& list);
 std::string ComponentXmlToStream(std::string_view xml_text);
 // The same from an element already parsed, as a record.
 ComponentRecord ComponentXmlToRecord(const TGmXmlNode& element);
+// The same from an element of a light tree.
+ComponentRecord ComponentXmlToRecord(const XmlLiteTree& tree, std::uint32_t element);
 
 // The escaping of text values: entities for & < > " ', numeric references for control
 // characters and for characters above code 128 (codes of the 8-bit code page where it has them).

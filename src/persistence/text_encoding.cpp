@@ -1,6 +1,8 @@
 #include "persistence/text_encoding.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace zelmor {
 
@@ -56,9 +58,15 @@ std::size_t SequenceLength(std::string_view text, std::size_t pos, char32_t& cod
 bool IsValidUtf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    // Plain ASCII runs are the common case; skip them a byte at a time without decoding.
+    // Plain ASCII runs are the common case; skip them eight bytes at a time.
     if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-      ++pos;
+      std::uint64_t word = 0;
+      while (bytes.size() - pos >= 8) {
+        std::memcpy(&word, bytes.data() + pos, 8);
+        if (word & 0x8080808080808080ULL) break;
+        pos += 8;
+      }
+      while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80) ++pos;
       continue;
     }
     char32_t code_point = 0;
@@ -128,6 +136,15 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
     }
   }
   return text;
+}
+
+std::string_view DecodeTextView(std::string_view bytes, std::string& converted) {
+  if (IsValidUtf8(bytes)) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    return bytes;
+  }
+  converted = Windows1252ToUtf8(bytes);
+  return converted;
 }
 
 std::string DecodeTextFile(std::string_view bytes) {

@@ -19,6 +19,8 @@ std::string Windows1252ToUtf8(std::string_view bytes);
 // Valid UTF-8 comes back as it is (without a leading byte order mark); anything else is
 // decoded as Windows-1252.
 std::string DecodeTextFile(std::string_view bytes);
+// The same without copying valid UTF-8: a view into bytes, or into `converted`.
+std::string_view DecodeTextView(std::string_view bytes, std::string& converted);
 
 // Characters that Windows-1252 cannot hold become '?'. Invalid UTF-8 sequences likewise.
 std::string Utf8ToWindows1252(std::string_view text);

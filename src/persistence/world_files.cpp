@@ -8,6 +8,7 @@
 #include "persistence/component_xml.h"
 #include "persistence/material_library_record.h"
 #include "persistence/text_encoding.h"
+#include "persistence/world_xml_reader.h"
 #include "persistence/xml_document.h"
 #include "persistence/xml_values.h"
 #include "scene/component_stream.h"
@@ -140,7 +141,7 @@ void OuvreFichier2(TGLBaseSceneObject& namingRoot, bool show, WorldAnimations* a
   const std::filesystem::path folder = file.parent_path();
   TGmXML document;
   ShowProgress(context, show, "Divers\\File", 30);
-  document.LoadFromFile(file);
+  WorldXmlObjects converted = LoadWorldXml(file, document);
   ShowProgress(context, show, "Divers\\Objects", 60);
   TGmXmlNode* countNode = document.NodeAtPath("NbObjets");
   if (!countNode) throw FileError(source, "the element NbObjets is missing");
@@ -153,14 +154,23 @@ void OuvreFichier2(TGLBaseSceneObject& namingRoot, bool show, WorldAnimations* a
   if (count < 0) throw FileError(source, "NbObjets " + countNode->Value + " is negative");
   TGmXmlNode* objects = document.FindNode("Objets");
   if (!objects && count > 0) throw FileError(source, "the element Objets is missing");
+  const std::size_t available =
+      converted.converted ? converted.records.size() : (objects ? objects->Children.Count() : 0);
   NameIndex index(namingRoot);
   for (std::int64_t i = 0; i < count; ++i) {
-    if (static_cast<std::size_t>(i) >= objects->Children.Count())
+    const auto at = static_cast<std::size_t>(i);
+    if (at >= available)
       throw FileError(source, "NbObjets is " + std::to_string(count) + " but Objets holds " +
-                                  std::to_string(objects->Children.Count()) + " objects");
+                                  std::to_string(available) + " objects");
     ComponentRecord record;
     try {
-      record = ComponentXmlToRecord(objects->Children[static_cast<std::size_t>(i)]);
+      if (!converted.converted) {
+        record = ComponentXmlToRecord(objects->Children[at]);
+      } else if (converted.errors[at]) {
+        throw ConversionError(*converted.errors[at]);
+      } else {
+        record = std::move(converted.records[at]);
+      }
     } catch (const ConversionError& e) {
       throw FileError(source, "object " + std::to_string(i + 1) + ": " + e.what());
     }

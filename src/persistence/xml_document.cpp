@@ -122,18 +122,32 @@ struct FileCloser {
 
 }  // namespace
 
-void TGmXML::LoadFromFile(const std::filesystem::path& file_name) {
+std::string ReadXmlFile(const std::filesystem::path& file_name) {
   std::error_code error;
   if (std::filesystem::is_directory(file_name, error)) {
     throw FileError(file_name.string(), "is a folder, not a file");
   }
   std::ifstream stream(file_name, std::ios::binary);
   if (!stream) throw FileError(file_name.string(), SystemFault("cannot be opened"));
-  const std::string bytes = ReadAll(stream);
+  std::string bytes;
+  // One read of the size the file has; a file that grew meanwhile is read on to its end.
+  const auto size = std::filesystem::file_size(file_name, error);
+  if (!error) {
+    bytes.resize(static_cast<std::size_t>(size));
+    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(stream.gcount()));
+  }
+  if (stream && stream.peek() != std::char_traits<char>::eof()) bytes += ReadAll(stream);
   if (stream.bad()) throw FileError(file_name.string(), SystemFault("cannot be read"));
+  return bytes;
+}
+
+void TGmXML::LoadFromFile(const std::filesystem::path& file_name) {
+  const std::string bytes = ReadXmlFile(file_name);
   if (bytes.empty()) return;  // a language document keeps its old texts
   Nodes.Clear();
-  ParseXmlText(Nodes, DecodeTextFile(bytes), XmlLineBreaks::kEvery);
+  std::string converted;
+  ParseXmlText(Nodes, DecodeTextView(bytes, converted), XmlLineBreaks::kEvery);
 }
 
 void TGmXML::LoadFromStream(std::istream& stream) {
@@ -141,7 +155,8 @@ void TGmXML::LoadFromStream(std::istream& stream) {
   if (stream.bad()) throw FileError("", "the stream cannot be read");
   if (bytes.empty()) return;
   Nodes.Clear();
-  ParseXmlText(Nodes, DecodeTextFile(bytes), XmlLineBreaks::kEvery);
+  std::string converted;
+  ParseXmlText(Nodes, DecodeTextView(bytes, converted), XmlLineBreaks::kEvery);
 }
 
 void TGmXML::LoadFromText(std::string_view text) {

@@ -47,4 +47,8 @@ class TGmXML {
   TGmXmlNodeList Nodes;
 };
 
+// The bytes of a text file, in one read when its size is known. Throws FileError for a folder
+// or a file that cannot be opened or read.
+std::string ReadXmlFile(const std::filesystem::path& file_name);
+
 }  // namespace zelmor

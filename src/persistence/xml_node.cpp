@@ -1,6 +1,7 @@
 #include "persistence/xml_node.h"
 
 #include "persistence/xml_parser.h"
+#include "persistence/xml_tag.h"
 #include "persistence/xml_values.h"
 
 namespace zelmor {
@@ -77,37 +78,12 @@ TGmXmlNode::TGmXmlNode(TGmXmlNode* parent) : Children(this), parent_(parent) {}
 TGmXmlNode::~TGmXmlNode() = default;
 
 void TGmXmlNode::ParseTag(std::string_view tag_text) {
-  if (tag_text.starts_with('<')) tag_text.remove_prefix(1);
-  if (tag_text.ends_with('>')) tag_text.remove_suffix(1);
   Attributes.Clear();
-  const std::size_t space = tag_text.find(' ');
-  // A tag without '=' keeps its whole text, trailing spaces included, as its name. A tag with
-  // '=' but no space has no place where attributes could start: it is all name as well.
-  if (tag_text.find('=') == std::string_view::npos || space == std::string_view::npos) {
-    Name.assign(tag_text);
-    return;
-  }
-  Name.assign(tag_text.substr(0, space));
-  std::string_view rest = tag_text.substr(space);
-  // Each round consumes at least the '=', so the loop ends.
-  for (std::size_t equals = rest.find('='); equals != std::string_view::npos;
-       equals = rest.find('=')) {
-    const std::string_view name = TrimXmlText(rest.substr(0, equals));
-    rest.remove_prefix(equals + 1);
-    std::string_view value;
-    const std::size_t open = rest.find('"');
-    if (open == std::string_view::npos) {
-      value = rest;
-      rest = {};
-    } else {
-      rest.remove_prefix(open + 1);
-      const std::size_t close = rest.find('"');
-      value = rest.substr(0, close);
-      rest = close == std::string_view::npos ? std::string_view() : rest.substr(close + 1);
-    }
-    Attributes.Add(std::string(name), std::string(TrimXmlText(value)));
-    rest = TrimXmlText(rest);
-  }
+  const std::string_view name =
+      SplitXmlTag(tag_text, [this](std::string_view attribute, std::string_view value) {
+        Attributes.Add(std::string(attribute), std::string(value));
+      });
+  Name.assign(name);
 }
 
 std::size_t TGmXmlNode::Level() const {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "persistence/xml_tag.h"
+
 namespace zelmor {
 
 class TGmXmlNode;
@@ -25,6 +27,13 @@ class TGmXmlNodeAttribute {
   void Clear() { items_.clear(); }
   // The last occurrence of a repeated name wins; empty text when absent.
   std::string ValueOf(std::string_view name) const;
+  // The value of the last occurrence, or none; no copy.
+  const std::string* Find(std::string_view name) const {
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+      if (it->first == name) return &it->second;
+    }
+    return nullptr;
+  }
 
  private:
   std::vector<std::pair<std::string, std::string>> items_;
@@ -112,8 +121,5 @@ class TGmXmlNode {
   friend class TGmXmlNodeList;
   TGmXmlNode* parent_ = nullptr;
 };
-
-// Trims the blanks and control characters (bytes up to ' ') at both ends.
-std::string_view TrimXmlText(std::string_view text);
 
 }  // namespace zelmor

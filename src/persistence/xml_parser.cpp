@@ -53,7 +53,7 @@ std::string_view WithoutLineBreaks(std::string_view token, XmlLineBreaks line_br
 
 }  // namespace
 
-void ParseXmlText(TGmXmlNodeList& list, std::string_view text, XmlLineBreaks line_breaks) {
+void TokenizeXmlText(XmlTokenSink& sink, std::string_view text, XmlLineBreaks line_breaks) {
   LineBreakFinder line_break_finder(text);
   std::string tag_scratch;
   std::string text_scratch;
@@ -82,18 +82,18 @@ void ParseXmlText(TGmXmlNodeList& list, std::string_view text, XmlLineBreaks lin
 
     if (has_pending_text) {
       if (kind == TokenKind::kClosingTag) {
-        list.CurrentNode->Value.assign(
-            pending_has_line_break ? WithoutLineBreaks(pending_text, line_breaks, text_scratch)
-                                   : pending_text);
+        sink.Text(pending_has_line_break
+                      ? WithoutLineBreaks(pending_text, line_breaks, text_scratch)
+                      : pending_text);
       }
       has_pending_text = false;
     }
     switch (kind) {
       case TokenKind::kOpeningTag:
-        list.OpenElement(token);
+        sink.OpenTag(token);
         break;
       case TokenKind::kClosingTag:
-        list.CloseElement();
+        sink.CloseTag();
         break;
       case TokenKind::kText:
         // A text of line breaks only is no token at all once they are removed; keeping it
@@ -110,6 +110,11 @@ void ParseXmlText(TGmXmlNodeList& list, std::string_view text, XmlLineBreaks lin
     }
     previous = kind;
   }
+}
+
+void ParseXmlText(TGmXmlNodeList& list, std::string_view text, XmlLineBreaks line_breaks) {
+  XmlTreeSink sink(list);
+  TokenizeXmlText(sink, text, line_breaks);
 }
 
 }  // namespace zelmor
