@@ -268,25 +268,41 @@ enum class XmlType {
 };
 
 XmlType ClassifyType(std::string_view type) {
-  static constexpr std::pair<std::string_view, XmlType> kTypes[] = {
-      {"list", XmlType::kList},
-      {"shortint", XmlType::kInteger},
-      {"smallint", XmlType::kInteger},
-      {"longint", XmlType::kInteger},
-      {"float", XmlType::kFloat},
-      {"single", XmlType::kSingle},
-      {"currency", XmlType::kCurrency},
-      {"date", XmlType::kDate},
-      {"widestring", XmlType::kWideString},
-      {"binary", XmlType::kBinary},
-      {"set", XmlType::kSet},
-      {"collection", XmlType::kCollection},
-      {"identifier", XmlType::kIdentifier},
-      {"boolean", XmlType::kIdentifier},
-      {"nil", XmlType::kIdentifier},
-      {"null", XmlType::kIdentifier}};
-  for (const auto& [name, kind] : kTypes)
-    if (SameNoCase(type, name)) return kind;
+  // Told apart by length first: one comparison per element in the common case.
+  const auto is = [type](std::string_view name) { return SameNoCase(type, name); };
+  switch (type.size()) {
+    case 3:
+      if (is("set")) return XmlType::kSet;
+      if (is("nil")) return XmlType::kIdentifier;
+      break;
+    case 4:
+      if (is("list")) return XmlType::kList;
+      if (is("date")) return XmlType::kDate;
+      if (is("null")) return XmlType::kIdentifier;
+      break;
+    case 5:
+      if (is("float")) return XmlType::kFloat;
+      break;
+    case 6:
+      if (is("binary")) return XmlType::kBinary;
+      if (is("single")) return XmlType::kSingle;
+      break;
+    case 7:
+      if (is("longint")) return XmlType::kInteger;
+      if (is("boolean")) return XmlType::kIdentifier;
+      break;
+    case 8:
+      if (is("shortint") || is("smallint")) return XmlType::kInteger;
+      if (is("currency")) return XmlType::kCurrency;
+      break;
+    case 10:
+      if (is("widestring")) return XmlType::kWideString;
+      if (is("collection")) return XmlType::kCollection;
+      if (is("identifier")) return XmlType::kIdentifier;
+      break;
+    default:
+      break;
+  }
   return XmlType::kString;
 }
 
@@ -393,8 +409,7 @@ StreamValue ValueFromXml(const Access& access, typename Access::Handle element, 
     }
     case XmlType::kBinary: {
       // One pass over the text, blanks skipped: a world holds several of these per object.
-      std::string bytes;
-      bytes.reserve(text.size() / 2);
+      std::string bytes(text.size() / 2, '\0');
       std::size_t digits = 0;
       bool nonHex = false;
       int high = 0;
@@ -405,8 +420,9 @@ StreamValue ValueFromXml(const Access& access, typename Access::Handle element, 
         if (digits++ % 2 == 0)
           high = digit;
         else
-          bytes += static_cast<char>(high * 16 + digit);
+          bytes[digits / 2 - 1] = static_cast<char>(high * 16 + digit);
       }
+      bytes.resize(digits / 2);
       if (digits % 2 != 0)
         throw ConversionError("binary data with an odd number of hexadecimal digits");
       if (nonHex) throw ConversionError("binary data with a non-hexadecimal digit");
