@@ -11,14 +11,31 @@ namespace zelmor {
 
 namespace {
 
-// A new instance of each class gives the defaults that are not written.
-const TGLBaseSceneObject* Prototype(const ClassInfo& cls) {
+// A class's streamed properties and a new instance's value of each: the defaults that are not
+// written. Made once per class, as building the values again for every object saved is most of
+// a save's work.
+struct ClassDefaults {
+  std::vector<const PropertyInfo*> properties;
+  std::vector<StreamValue> values;  // empty when the class cannot be instantiated
+  ObjectPtr prototype;
+};
+
+std::vector<const PropertyInfo*> PropertiesOf(const ClassInfo& cls);
+
+const ClassDefaults& Defaults(const ClassInfo& cls) {
   static std::mutex mutex;
-  static std::map<const ClassInfo*, ObjectPtr> prototypes;
+  static std::map<const ClassInfo*, ClassDefaults> defaults;
   std::lock_guard lock(mutex);
-  auto& slot = prototypes[&cls];
-  if (!slot && cls.create) slot = cls.create();
-  return slot.get();
+  auto [it, inserted] = defaults.try_emplace(&cls);
+  if (inserted) {
+    ClassDefaults& d = it->second;
+    d.properties = PropertiesOf(cls);
+    if (cls.create) {
+      d.prototype = cls.create();
+      for (const PropertyInfo* p : d.properties) d.values.push_back(p->get(*d.prototype));
+    }
+  }
+  return it->second;
 }
 
 const PropertyInfo* FindProperty(const ClassInfo& cls, std::string_view name) {
@@ -57,7 +74,9 @@ ObjectPtr FromRecord(const ComponentRecord& record, const ClassRegistry& classes
 
 }  // namespace
 
-std::vector<const PropertyInfo*> AllProperties(const ClassInfo& cls) {
+namespace {
+
+std::vector<const PropertyInfo*> PropertiesOf(const ClassInfo& cls) {
   std::vector<const ClassInfo*> chain;
   for (const ClassInfo* c = &cls; c; c = c->parent) chain.push_back(c);
   std::vector<const PropertyInfo*> out;
@@ -66,16 +85,24 @@ std::vector<const PropertyInfo*> AllProperties(const ClassInfo& cls) {
   return out;
 }
 
+}  // namespace
+
+std::vector<const PropertyInfo*> AllProperties(const ClassInfo& cls) {
+  return PropertiesOf(cls);
+}
+
 ComponentRecord ObjectToRecord(const TGLBaseSceneObject& object) {
   ComponentRecord record;
   record.className = std::string(object.ClassName());
   record.name = object.Name;
-  const TGLBaseSceneObject* prototype = Prototype(object.Class());
-  for (const PropertyInfo* p : AllProperties(object.Class())) {
+  const ClassDefaults& defaults = Defaults(object.Class());
+  for (std::size_t i = 0; i < defaults.properties.size(); ++i) {
+    const PropertyInfo* p = defaults.properties[i];
     StreamValue value = p->get(object);
-    if (prototype && p->get(*prototype) == value) continue;
+    if (!defaults.values.empty() && defaults.values[i] == value) continue;
     record.properties.push_back({std::string(p->name), std::move(value)});
   }
+  record.children.reserve(object.Children().size());
   for (const auto& child : object.Children()) record.children.push_back(ObjectToRecord(*child));
   return record;
 }
