@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -17,7 +20,13 @@
 #include "persistence/pov_export.h"
 #include "persistence/world_files.h"
 #include "persistence/world_json.h"
+#include "render/offscreen_context.h"
+#include "render/png_writer.h"
+#include "render/render_options.h"
+#include "render/renderer.h"
 #include "scene/file_error.h"
+#include "settings/options_state.h"
+#include "views/shared_renderer.h"
 #include "world/dialogs.h"
 #include "world/editor_classes.h"
 #include "world/main_scene.h"
@@ -31,7 +40,8 @@ constexpr std::string_view kUsage =
     "usage: zelmor --dump FILE\n"
     "       zelmor --convert IN OUT\n"
     "       zelmor --export-pov IN OUT.pov\n"
-    "       zelmor --export-mesh IN OUT.glsm\n";
+    "       zelmor --export-mesh IN OUT.glsm\n"
+    "       zelmor --render IN OUT.png [--size WxH] [--animation A --frame F]\n";
 
 // The views' background colour until the options say otherwise: blue as 0x00BBGGRR.
 constexpr std::uint32_t kDefaultBackgroundColor = 0x00FF0000;
@@ -163,17 +173,98 @@ int ExportMesh(const Arguments& args, std::ostream&, std::ostream& err) {
   return 0;
 }
 
+// The views' background colour as the user's options give it (blue without options).
+std::uint32_t BackgroundFromOptions(std::ostream& err) {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path config = xdg && *xdg ? std::filesystem::path(xdg)
+                                 : home      ? std::filesystem::path(home) / ".config"
+                                             : std::filesystem::path();
+  std::error_code ec;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  LoadedOptions options = LoadOptions(config / "zelmor", program, program / "Fichiers");
+  if (!options.Message.empty()) err << "zelmor: " << OneLine(options.Message) << '\n';
+  return options.State.BackgroundColor;
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X'))
+    return false;
+  if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+int Render(const Arguments& args, std::ostream&, std::ostream& err) {
+  int width = 640, height = 480, frame = -1;
+  std::string animation;
+  for (std::size_t i = 2; i < args.size(); i += 2) {
+    const bool valued = i + 1 < args.size();
+    if (valued && args[i] == "--size" && ParseSize(args[i + 1], width, height)) continue;
+    if (valued && args[i] == "--animation") {
+      animation = args[i + 1];
+      continue;
+    }
+    if (valued && args[i] == "--frame") {
+      char* end = nullptr;
+      long f = std::strtol(args[i + 1].c_str(), &end, 10);
+      if (end && *end == '\0' && f >= 0 && f < 1000000) {
+        frame = static_cast<int>(f);
+        continue;
+      }
+    }
+    err << kUsage;
+    return 2;
+  }
+  if (animation.empty() != (frame < 0)) {
+    err << kUsage;
+    return 2;
+  }
+  BatchSession session(err);
+  session.Open(args[0]);
+  if (!animation.empty()) {
+    TObjAnimations& model = session.model;
+    auto found = std::find_if(model.Animations.begin(), model.Animations.end(),
+                              [&](const TObjAnimation& a) { return a.Nom == animation; });
+    if (found == model.Animations.end())
+      throw FileError(args[0], "has no animation named \"" + animation + "\"");
+    if (static_cast<std::size_t>(frame) >= found->Frames.size())
+      throw FileError(args[0],
+                      "animation \"" + animation + "\" has no frame " + std::to_string(frame));
+    model.GoToFrame(static_cast<int>(found - model.Animations.begin()), frame);
+  }
+  RenderOptions options;
+  options.backgroundColor = BackgroundFromOptions(err);
+  options.fog = true;  // as the perspective view draws
+  options.lights = CollectLights(session.scene.Root());
+  // The context outlives the renderer made in it.
+  OffscreenContext context(width, height);
+  QtImageLoader pictures;
+  std::vector<std::uint8_t> pixels;
+  {
+    Renderer renderer(&pictures);
+    pixels = context.RenderToImage(renderer, session.scene.Root(),
+                                   session.scene.GLCamera_Perspective(), options);
+  }
+  WritePng(args[1], width, height, pixels);
+  return 0;
+}
+
 struct Command {
   std::string_view option;
-  std::size_t arguments;
+  std::size_t minArguments, maxArguments;
   int (*run)(const Arguments&, std::ostream&, std::ostream&);
 };
 
 constexpr Command kCommands[] = {
-    {"--dump", 1, Dump},
-    {"--convert", 2, Convert},
-    {"--export-pov", 2, ExportPov},
-    {"--export-mesh", 2, ExportMesh},
+    {"--dump", 1, 1, Dump},
+    {"--convert", 2, 2, Convert},
+    {"--export-pov", 2, 2, ExportPov},
+    {"--export-mesh", 2, 2, ExportMesh},
+    {"--render", 2, 8, Render},
 };
 
 const Command* FindCommand(std::string_view option) {
@@ -193,7 +284,8 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   const Arguments operands(args.empty() ? args.end() : args.begin() + 1, args.end());
   bool emptyOperand = false;
   for (const auto& a : operands) emptyOperand = emptyOperand || a.empty();
-  if (!command || operands.size() != command->arguments || emptyOperand) {
+  if (!command || operands.size() < command->minArguments ||
+      operands.size() > command->maxArguments || emptyOperand) {
     err << kUsage;
     return 2;
   }

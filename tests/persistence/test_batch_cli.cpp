@@ -18,6 +18,7 @@
 #include "persistence/world_files.h"
 #include "persistence/world_json.h"
 #include "scene/primitives.h"
+#include "support/run_zelmor.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "world/editor_classes.h"
@@ -33,71 +34,11 @@ namespace {
 using test::Json;
 using test::ParseJson;
 using test::ReadFile;
+using test::RunResult;
+using test::RunZelmor;
 using test::TempDir;
 using test::WriteFile;
 namespace fs = std::filesystem;
-
-// Every program lands in the same bin folder, the editor included.
-fs::path ZelmorExecutable() {
-#ifdef ZELMOR_EXECUTABLE
-  return ZELMOR_EXECUTABLE;
-#else
-  std::error_code ec;
-  return fs::read_symlink("/proc/self/exe", ec).parent_path() / "zelmor";
-#endif
-}
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the executable with stdout and stderr captured in files, with no display in its
-// environment, so a window toolkit object made by mistake would fail the run.
-RunResult RunZelmor(const std::vector<std::string>& args, const fs::path& scratch) {
-  const fs::path exe = ZelmorExecutable();
-  const fs::path outFile = scratch / "stdout.txt";
-  const fs::path errFile = scratch / "stderr.txt";
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string_view entry(*e);
-    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
-        entry.starts_with("QT_QPA_PLATFORM="))
-      continue;
-    env.emplace_back(entry);
-  }
-  std::vector<std::string> argv{exe.string()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argp, envp;
-  for (auto& a : argv) argp.push_back(a.data());
-  argp.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  pid_t pid;
-  RunResult run;
-  int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    run.err = std::string("spawn failed: ") + std::strerror(spawned);
-    return run;
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  run.out = ReadFile(outFile);
-  run.err = ReadFile(errFile);
-  fs::remove(outFile);
-  fs::remove(errFile);
-  return run;
-}
 
 std::set<std::string> Listing(const fs::path& folder) {
   std::set<std::string> names;
@@ -142,8 +83,8 @@ const char kHandWrittenWorld[] =
 
 struct BatchCliTest : ::testing::Test {
   void SetUp() override {
-    if (!fs::exists(ZelmorExecutable()))
-      GTEST_SKIP() << "the zelmor executable is not built at " << ZelmorExecutable();
+    if (!fs::exists(test::ZelmorExecutable()))
+      GTEST_SKIP() << "the zelmor executable is not built at " << test::ZelmorExecutable();
     fs::create_directory(scratch);
   }
 

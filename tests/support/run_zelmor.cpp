@@ -1,0 +1,71 @@
+#include "support/run_zelmor.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace zelmor::test {
+
+// Every program lands in the same bin folder, the editor included.
+std::filesystem::path ZelmorExecutable() {
+#ifdef ZELMOR_EXECUTABLE
+  return ZELMOR_EXECUTABLE;
+#else
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "zelmor";
+#endif
+}
+
+RunResult RunZelmor(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+  const std::filesystem::path exe = ZelmorExecutable();
+  const std::filesystem::path outFile = scratch / "stdout.txt";
+  const std::filesystem::path errFile = scratch / "stderr.txt";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string_view entry(*e);
+    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
+        entry.starts_with("QT_QPA_PLATFORM="))
+      continue;
+    env.emplace_back(entry);
+  }
+  std::vector<std::string> argv{exe.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> argp, envp;
+  for (auto& a : argv) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid;
+  RunResult run;
+  int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    run.err = std::string("spawn failed: ") + std::strerror(spawned);
+    return run;
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.out = ReadFile(outFile);
+  run.err = ReadFile(errFile);
+  std::filesystem::remove(outFile);
+  std::filesystem::remove(errFile);
+  return run;
+}
+
+}  // namespace zelmor::test
