@@ -25,26 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zelmor;
 
-// No one answers during a benchmark.
-class SilentDialogs : public Dialogs {
- public:
-  void Message(const std::string&) override {}
-  bool YesNo(const std::string&) override { return false; }
-  std::optional<fs::path> OpenFile(const FileDialogRequest&) override { return {}; }
-  std::optional<fs::path> SaveFile(const FileDialogRequest&) override { return {}; }
-  std::optional<fs::path> Folder(const std::string&, const fs::path&) override { return {}; }
-  std::optional<Rgba8> Colour(const Rgba8&) override { return {}; }
-  std::optional<fs::path> PictureFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::string> InputText(const std::string&, const std::string&,
-                                       const std::string&) override {
-    return {};
-  }
-  std::optional<int> Slider(const SliderRequest&) override { return {}; }
-  std::optional<double> Number(const NumberRequest&) override { return {}; }
-  std::optional<int> Duration(const std::string&, int) override { return {}; }
-  std::optional<int> NextAnimation(const NextAnimationRequest&) override { return {}; }
-};
-
 // A folder for the benchmark's files, removed at exit.
 struct BenchFolder {
   BenchFolder()

@@ -13,18 +13,6 @@ namespace {
 
 constexpr std::string_view kHeader = "ZGLL 1";
 
-constexpr std::array<std::string_view, 3> kBlendingNames{"bmOpaque", "bmTransparency",
-                                                         "bmAdditive"};
-constexpr std::array<std::string_view, 4> kTextureModeNames{"tmDecal", "tmModulate", "tmBlend",
-                                                            "tmReplace"};
-constexpr std::array<std::string_view, 7> kImageAlphaNames{"tiaDefault",
-                                                           "tiaAlphaFromIntensity",
-                                                           "tiaSuperBlackTransparent",
-                                                           "tiaLuminance",
-                                                           "tiaLuminanceSqrt",
-                                                           "tiaOpaque",
-                                                           "tiaTopLeftPointColorTransparent"};
-
 void AppendQuoted(std::string& out, std::string_view s) {
   out += '"';
   for (char c : s) {
@@ -172,7 +160,7 @@ std::string EncodeGll(const TGLMaterialLibrary& library) {
     AppendColour(out, "diffuse", m.FrontProperties.Diffuse);
     AppendColour(out, "emission", m.FrontProperties.Emission);
     out += "blending ";
-    out += EnumName(kBlendingNames, static_cast<std::uint8_t>(m.BlendingMode));
+    out += EnumName(kBlendingModeNames, static_cast<std::uint8_t>(m.BlendingMode));
     out += "\ntexture.disabled ";
     out += m.Texture.Disabled ? "true" : "false";
     out += "\ntexture.picture ";
@@ -225,7 +213,7 @@ TGLMaterialLibrary DecodeGll(std::string_view text, const std::string& file) {
       } else if (key == "emission") {
         open->FrontProperties.Emission = p.Colour();
       } else if (key == "blending") {
-        open->BlendingMode = p.Enum<TBlendingMode>(kBlendingNames);
+        open->BlendingMode = p.Enum<TBlendingMode>(kBlendingModeNames);
       } else if (key == "texture.disabled") {
         open->Texture.Disabled = p.Bool();
       } else if (key == "texture.picture") {

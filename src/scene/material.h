@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -19,6 +21,20 @@ enum class TTextureImageAlpha : std::uint8_t {
   tiaOpaque,
   tiaTopLeftPointColorTransparent,
 };
+
+// Stream and file names of the enumerations, indexed by value.
+inline constexpr std::array<std::string_view, 3> kBlendingModeNames{"bmOpaque", "bmTransparency",
+                                                                    "bmAdditive"};
+inline constexpr std::array<std::string_view, 4> kTextureModeNames{"tmDecal", "tmModulate",
+                                                                   "tmBlend", "tmReplace"};
+inline constexpr std::array<std::string_view, 7> kImageAlphaNames{
+    "tiaDefault",
+    "tiaAlphaFromIntensity",
+    "tiaSuperBlackTransparent",
+    "tiaLuminance",
+    "tiaLuminanceSqrt",
+    "tiaOpaque",
+    "tiaTopLeftPointColorTransparent"};
 
 struct TGLFaceProperties {
   glm::vec4 Ambient{0.2f, 0.2f, 0.2f, 1.0f};

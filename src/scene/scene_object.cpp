@@ -23,18 +23,6 @@ bool SameTextNoCase(std::string_view a, std::string_view b) {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kBlendingNames{"bmOpaque", "bmTransparency",
-                                                         "bmAdditive"};
-constexpr std::array<std::string_view, 4> kTextureModeNames{"tmDecal", "tmModulate", "tmBlend",
-                                                            "tmReplace"};
-constexpr std::array<std::string_view, 7> kImageAlphaNames{"tiaDefault",
-                                                           "tiaAlphaFromIntensity",
-                                                           "tiaSuperBlackTransparent",
-                                                           "tiaLuminance",
-                                                           "tiaLuminanceSqrt",
-                                                           "tiaOpaque",
-                                                           "tiaTopLeftPointColorTransparent"};
-
 using B = TGLBaseSceneObject;
 
 std::vector<PropertyInfo> BaseProperties() {
@@ -88,7 +76,7 @@ std::vector<PropertyInfo> MaterialProperties() {
       "Material.FrontProperties.Emission.Color",
       [](C & o) -> auto& { return o.Material.FrontProperties.Emission; }));
   p.push_back(props::Enum<C>(
-      "Material.BlendingMode", kBlendingNames,
+      "Material.BlendingMode", kBlendingModeNames,
       [](C & o) -> auto& { return o.Material.BlendingMode; }));
   p.push_back(props::Boolean<C>(
       "Material.Texture.Disabled", [](C & o) -> auto& { return o.Material.Texture.Disabled; }));

@@ -63,31 +63,11 @@ std::string OneLine(std::string_view text) {
 }
 
 // No one answers in a batch run: messages go to the error stream, every question is cancelled.
-class BatchDialogs : public Dialogs {
+class BatchDialogs : public SilentDialogs {
  public:
   explicit BatchDialogs(std::ostream& err) : err_(err) {}
 
   void Message(const std::string& text) override { err_ << "zelmor: " << OneLine(text) << '\n'; }
-  bool YesNo(const std::string& text) override {
-    Message(text);
-    return false;
-  }
-  std::optional<std::filesystem::path> OpenFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::filesystem::path> SaveFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::filesystem::path> Folder(const std::string&,
-                                              const std::filesystem::path&) override {
-    return {};
-  }
-  std::optional<Rgba8> Colour(const Rgba8&) override { return {}; }
-  std::optional<std::filesystem::path> PictureFile(const FileDialogRequest&) override { return {}; }
-  std::optional<std::string> InputText(const std::string&, const std::string&,
-                                       const std::string&) override {
-    return {};
-  }
-  std::optional<int> Slider(const SliderRequest&) override { return {}; }
-  std::optional<double> Number(const NumberRequest&) override { return {}; }
-  std::optional<int> Duration(const std::string&, int) override { return {}; }
-  std::optional<int> NextAnimation(const NextAnimationRequest&) override { return {}; }
 
  private:
   std::ostream& err_;

@@ -87,4 +87,31 @@ class Dialogs {
   virtual std::optional<int> NextAnimation(const NextAnimationRequest& request) = 0;
 };
 
+// Nobody at the screen (batch runs, benchmarks): every question is cancelled and messages go
+// to Message, which says nothing unless a subclass tells them somewhere.
+class SilentDialogs : public Dialogs {
+ public:
+  void Message(const std::string&) override {}
+  bool YesNo(const std::string& text) override {
+    Message(text);
+    return false;
+  }
+  std::optional<std::filesystem::path> OpenFile(const FileDialogRequest&) override { return {}; }
+  std::optional<std::filesystem::path> SaveFile(const FileDialogRequest&) override { return {}; }
+  std::optional<std::filesystem::path> Folder(const std::string&,
+                                              const std::filesystem::path&) override {
+    return {};
+  }
+  std::optional<Rgba8> Colour(const Rgba8&) override { return {}; }
+  std::optional<std::filesystem::path> PictureFile(const FileDialogRequest&) override { return {}; }
+  std::optional<std::string> InputText(const std::string&, const std::string&,
+                                       const std::string&) override {
+    return {};
+  }
+  std::optional<int> Slider(const SliderRequest&) override { return {}; }
+  std::optional<double> Number(const NumberRequest&) override { return {}; }
+  std::optional<int> Duration(const std::string&, int) override { return {}; }
+  std::optional<int> NextAnimation(const NextAnimationRequest&) override { return {}; }
+};
+
 }  // namespace zelmor
