@@ -1,0 +1,411 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scene/camera.h"
+#include "settings/language_doc.h"
+#include "shell_fixture.h"
+#include "views/view_form.h"
+
+namespace zelmor {
+namespace {
+
+using test::ShellTest;
+
+const char* const kNoViews =
+    "<Windows>\n"
+    "<optWindow_Perspective>144|6|220|220|n</optWindow_Perspective>\n"
+    "<optWindow_VueFace>188|251|250|250|n</optWindow_VueFace>\n"
+    "<optWindow_VueGauche>160|541|250|250|n</optWindow_VueGauche>\n"
+    "</Windows>\n";
+
+std::string EnglishText(std::string_view key) {
+  LanguageDoc english;
+  english.LoadFromFile(test::ShippedData() / "Langues" / "English.xml");
+  return english.TextAtPath(key);
+}
+
+TEST_F(ShellTest, EveryComponentIsThereUnderItsName) {
+  WriteUserOptions("0", "");
+  TFObjet& window = Start();
+
+  for (const char* name : {"PanelBarreDOutils",
+                           "ToolBar3",
+                           "ToolBar1",
+                           "Panel1",
+                           "Panel2",
+                           "Panel3",
+                           "Panel4",
+                           "ComboBox1",
+                           "Label1",
+                           "Image1",
+                           "PopupMenu_Objet",
+                           "PopupMenu_Ouvrir",
+                           "PopupMenu_Enregistrer",
+                           "PopupMenu_Didacticiel",
+                           "PopupMenu_Scene",
+                           "mnouvrirobjet1",
+                           "mnouvriranim1",
+                           "mnouvrirtout1",
+                           "mnEnregistrer",
+                           "mnEnregistrerSous",
+                           "mnEnregistrerMesh",
+                           "mnEnregistrerPOV",
+                           "mnEnregistrerVRML",
+                           "mnEnregistrerAvi",
+                           "mnEnregistrerBmps",
+                           "mnCouleurFond",
+                           "mnGrille"})
+    EXPECT_NE(window.findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+
+  // ToolBar3's buttons left to right, separators included; ToolBar1 holds the other three.
+  auto buttons = [&](const char* bar_name) {
+    std::vector<std::string> names;
+    const auto* bar = window.findChild<QToolBar*>(QString::fromLatin1(bar_name));
+    for (QAction* action : bar->actions()) {
+      QWidget* widget = bar->widgetForAction(action);
+      names.push_back(action->isSeparator() ? "|" : widget->objectName().toStdString());
+    }
+    return names;
+  };
+  EXPECT_EQ(buttons("ToolBar3"),
+            (std::vector<std::string>{
+                "ToolButton_Quitter", "|", "ToolButton_Nouveau", "ToolButton_Ouvrir",
+                "ToolButton_Enregistrer", "|", "ToolButton_Objet", "|", "ToolButton_Perspective",
+                "ToolButton_VueFace", "ToolButton_VueGauche", "ToolButton_VueDroite",
+                "ToolButton_VueDessus", "|", "ToolButton_Anim", "|", "ToolButton_Config"}));
+  EXPECT_EQ(buttons("ToolBar1"),
+            (std::vector<std::string>{"ToolButton_Didacticiel", "ToolButton_Aide",
+                                      "ToolButton_APropos"}));
+
+  // The drop-down buttons and their menus; the view and animation toggles are check buttons.
+  const std::vector<std::pair<const char*, const char*>> drop_downs = {
+      {"ToolButton_Ouvrir", "PopupMenu_Ouvrir"},
+      {"ToolButton_Enregistrer", "PopupMenu_Enregistrer"},
+      {"ToolButton_Objet", "PopupMenu_Objet"},
+      {"ToolButton_Didacticiel", "PopupMenu_Didacticiel"}};
+  for (const auto& [button, menu] : drop_downs) {
+    const auto* tool = window.findChild<QToolButton*>(QString::fromLatin1(button));
+    ASSERT_NE(tool, nullptr) << button;
+    ASSERT_NE(tool->menu(), nullptr) << button;
+    EXPECT_EQ(tool->menu()->objectName(), QString::fromLatin1(menu));
+  }
+  for (const char* toggle : {"ToolButton_Perspective", "ToolButton_VueFace", "ToolButton_VueGauche",
+                             "ToolButton_VueDroite", "ToolButton_VueDessus", "ToolButton_Anim"})
+    EXPECT_TRUE(window.findChild<QToolButton*>(QString::fromLatin1(toggle))->isCheckable())
+        << toggle;
+  // Tutorials and help are created disabled and stay so; help is reached through F1.
+  EXPECT_FALSE(window.findChild<QToolButton*>("ToolButton_Didacticiel")->isEnabled());
+  EXPECT_FALSE(window.findChild<QToolButton*>("ToolButton_Aide")->isEnabled());
+
+  EXPECT_EQ(window.findChild<QWidget*>("Panel1")->height(), 36);
+  EXPECT_EQ(window.findChild<QWidget*>("Image1")->size(), QSize(32, 32));
+  const std::vector<std::pair<const char*, QColor>> axes = {{"CheckBox_X", QColor(255, 0, 0)},
+                                                            {"CheckBox_Y", QColor(0, 255, 0)},
+                                                            {"CheckBox_Z", QColor(0, 0, 255)}};
+  for (const auto& [name, colour] : axes) {
+    const auto* box = window.findChild<QCheckBox*>(QString::fromLatin1(name));
+    ASSERT_NE(box, nullptr) << name;
+    EXPECT_TRUE(box->isChecked()) << name;
+    EXPECT_EQ(box->palette().color(QPalette::Window), colour) << name;
+  }
+  const auto* label = window.findChild<QLabel*>("Label1");
+  EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
+  EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::white));
+  EXPECT_TRUE(window.findChild<QAction*>("mnGrille")->isChecked());
+  EXPECT_EQ(window.findChild<QComboBox*>("ComboBox1")->parent()->objectName(), "Panel3");
+
+  // The cameras as placed at start.
+  MainScene& scene = window.Scene();
+  const std::vector<std::tuple<TGLCamera*, glm::vec3, float>> cameras = {
+      {&scene.GLCamera_Perspective(), {1, 2, 15}, 1.0f},
+      {&scene.GLCamera_VueFace(), {0, 0, 100}, 0.3f},
+      {&scene.GLCamera_VueGauche(), {100, 0, 0}, 0.3f},
+      {&scene.GLCamera_VueDroite(), {-100, 0, 0}, 0.3f},
+      {&scene.GLCamera_VueDessus(), {0, 100, 0}, 0.3f}};
+  for (const auto& [camera, position, scale] : cameras) {
+    EXPECT_EQ(camera->Position.AsAffine(), position) << camera->Name;
+    EXPECT_FLOAT_EQ(camera->SceneScale, scale) << camera->Name;
+  }
+
+  // The views the default placements mark open, under their names, with their toggles pressed.
+  const std::vector<std::tuple<ViewKind, const char*, const char*, bool>> views = {
+      {ViewKind::kPerspective, "Form_Perspective", "GLSceneViewer_Perspective", true},
+      {ViewKind::kVueFace, "Form_VueFace", "GLSceneViewer_VueFace", true},
+      {ViewKind::kVueDroite, "Form_VueDroite", "GLSceneViewer_VueDroite", false},
+      {ViewKind::kVueGauche, "Form_VueGauche", "GLSceneViewer_VueGauche", true},
+      {ViewKind::kVueDessus, "Form_VueDessus", "GLSceneViewer_VueDessus", false}};
+  for (const auto& [kind, form, viewer, open] : views) {
+    EXPECT_EQ(window.View(kind) != nullptr, open) << form;
+    EXPECT_EQ(window.ToggleButtonPressed(kind), open) << form;
+    if (!open) continue;
+    EXPECT_EQ(window.View(kind)->objectName(), QString::fromLatin1(form));
+    EXPECT_NE(window.View(kind)->findChild<QWidget*>(QString::fromLatin1(viewer)), nullptr);
+  }
+  EXPECT_EQ(window.View(ViewKind::kVueFace)->windowTitle().toStdString(),
+            EnglishText("Hints\\FrontView"));
+
+  // Start-up is over: the frame loop and the views take input.
+  EXPECT_FALSE(window.StartingOrClosing);
+  EXPECT_FALSE(window.State().Occupe);
+  EXPECT_FALSE(window.FirstRun);
+}
+
+struct ToolbarCase {
+  int screen_width;
+  const char* option;   // optPetitsBoutons in the file
+  int button;           // expected button size
+  int client_height;    // expected client height
+  const char* written;  // optPetitsBoutons written at close
+};
+
+class ToolbarLayout : public ShellTest, public ::testing::WithParamInterface<ToolbarCase> {};
+
+TEST_P(ToolbarLayout, ButtonSizeFollowsTheOptionFromEightHundredPixelsOn) {
+  const ToolbarCase c = GetParam();
+  WriteUserOptions(c.option, kNoViews);
+  TFObjet& window = Start(c.screen_width);
+
+  EXPECT_EQ(window.ButtonSize(), c.button);
+  EXPECT_EQ(window.Options.SmallButtons, c.button == 32);
+  // A strip across the top of the screen.
+  EXPECT_EQ(window.pos(), QPoint(0, 0));
+  EXPECT_EQ(window.width(), c.screen_width);
+  EXPECT_EQ(window.height(), c.client_height);
+  EXPECT_EQ(window.findChild<QWidget*>("PanelBarreDOutils")->height(), c.button + 2);
+  const auto* quit = window.findChild<QToolButton*>("ToolButton_Quitter");
+  EXPECT_EQ(quit->size(), QSize(c.button, c.button));
+  // The icons come from the strip of that size: 19 square icons.
+  ASSERT_EQ(window.ImageListBoutons().size(), 19u);
+  const QList<QSize> sizes = window.ImageListBoutons()[3].availableSizes();
+  ASSERT_FALSE(sizes.isEmpty());
+  EXPECT_EQ(sizes.front(), QSize(c.button, c.button));
+
+  window.close();
+  const std::string written = test::ReadFile(OptionsFile());
+  EXPECT_NE(written.find(std::string("<optPetitsBoutons>") + c.written + "</optPetitsBoutons>"),
+            std::string::npos)
+      << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenWidths, ToolbarLayout,
+                         ::testing::Values(ToolbarCase{799, "0", 32, 71, "1"},
+                                           ToolbarCase{800, "0", 46, 85, "0"},
+                                           ToolbarCase{800, "1", 32, 71, "1"},
+                                           ToolbarCase{640, "0", 32, 71, "1"}));
+
+// Records, when the language chooser opens, whether any view window exists yet.
+class ChooserDialogs : public test::ScriptedDialogs {
+ public:
+  std::optional<std::filesystem::path> OpenFile(const FileDialogRequest& request) override {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName().startsWith("Form_") && widget->isVisible()) ++views_at_chooser;
+    for (ViewKind kind : kViewKinds)
+      if (window && window->View(kind)) ++views_at_chooser;
+    ++chooser_openings;
+    return ScriptedDialogs::OpenFile(request);
+  }
+  TFObjet* window = nullptr;
+  int views_at_chooser = 0;
+  int chooser_openings = 0;
+};
+
+TEST_F(ShellTest, FirstRunChoosesTheLanguageBeforeAnyViewAndWritesTheOptionsAtClose) {
+  ASSERT_FALSE(std::filesystem::exists(OptionsFile()));
+  ChooserDialogs chooser;
+  chooser.Queue(program_ / "Langues" / "English.xml");
+  TFObjet window([&] {
+    ShellEnvironment environment = Environment(1280);
+    environment.UserDialogs = &chooser;
+    return environment;
+  }());
+  EXPECT_TRUE(window.FirstRun);
+  chooser.window = &window;
+  window.show();
+
+  EXPECT_EQ(chooser.chooser_openings, 1);
+  EXPECT_EQ(chooser.views_at_chooser, 0);
+  EXPECT_TRUE(chooser.AllAnswered());
+  EXPECT_TRUE(chooser.Messages().empty());
+  ASSERT_EQ(chooser.FileRequests().size(), 1u);
+  EXPECT_EQ(chooser.FileRequests()[0].initialFolder, program_ / "Langues");
+  // The chosen language is in use, and the default views are open after the choice.
+  EXPECT_EQ(window.Options.LanguageFile, "English.xml");
+  EXPECT_EQ(window.findChild<QLabel*>("Label1")->text().toStdString(), EnglishText("Tips\\1"));
+  EXPECT_NE(window.View(ViewKind::kPerspective), nullptr);
+  EXPECT_EQ(window.View(ViewKind::kPerspective)->windowTitle().toStdString(),
+            EnglishText("Hints\\PerspectiveView"));
+
+  window.close();
+  ASSERT_TRUE(std::filesystem::exists(OptionsFile()));
+  // The document writer's layout: two spaces a level, CR LF line ends.
+  const std::vector<std::string> expected_lines = {
+      "<?xml version=\"1.0\"?>",
+      "<Config>",
+      "  <optCheminFichiers>" + (program_ / "Fichiers").string() + "</optCheminFichiers>",
+      "  <optLangage>English.xml</optLangage>",
+      "  <optCouleurFond>16711680</optCouleurFond>",
+      "  <optPetitsBoutons>0</optPetitsBoutons>",
+      "  <optAssociationFichiers>1</optAssociationFichiers>",
+      "  <Windows>",
+      "    <optWindow_Perspective>144|6|220|220|y</optWindow_Perspective>",
+      "    <optWindow_VueDessus>293|246|250|250|n</optWindow_VueDessus>",
+      "    <optWindow_VueDroite>145|528|250|250|n</optWindow_VueDroite>",
+      "    <optWindow_VueFace>188|251|250|250|y</optWindow_VueFace>",
+      "    <optWindow_VueGauche>160|541|250|250|y</optWindow_VueGauche>",
+      "    <optWindow_Anim>184|38|258|368|n</optWindow_Anim>",
+      "  </Windows>",
+      "</Config>"};
+  std::string expected;
+  for (const std::string& line : expected_lines) expected += line + "\r\n";
+  EXPECT_EQ(test::ReadFile(OptionsFile()), expected);
+}
+
+TEST_F(ShellTest, TheOptionsAtCloseHoldTheWindowsAsTheyWereOpenOrClosed) {
+  WriteUserOptions("0", "");
+  TFObjet& window = Start();
+  ASSERT_NE(window.View(ViewKind::kVueFace), nullptr);
+  window.View(ViewKind::kVueFace)->move(300, 400);
+  window.View(ViewKind::kVueFace)->resize(310, 320);
+  // The left view closed by its toggle keeps where it was; the top view opened by its own.
+  window.findChild<QToolButton*>("ToolButton_VueGauche")->click();
+  window.findChild<QToolButton*>("ToolButton_VueDessus")->click();
+  EXPECT_EQ(window.View(ViewKind::kVueGauche), nullptr);
+  EXPECT_FALSE(window.ToggleButtonPressed(ViewKind::kVueGauche));
+  ASSERT_NE(window.View(ViewKind::kVueDessus), nullptr);
+  EXPECT_TRUE(window.ToggleButtonPressed(ViewKind::kVueDessus));
+
+  window.close();
+  const std::string written = test::ReadFile(OptionsFile());
+  for (const char* line : {"<optWindow_VueFace>400|300|310|320|y</optWindow_VueFace>",
+                           "<optWindow_VueGauche>160|541|250|250|n</optWindow_VueGauche>",
+                           "<optWindow_VueDessus>293|246|250|250|y</optWindow_VueDessus>",
+                           "<optWindow_Perspective>144|6|220|220|y</optWindow_Perspective>",
+                           "<optLangage>English.xml</optLangage>",
+                           "<optAssociationFichiers>0</optAssociationFichiers>"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+}
+
+TEST_F(ShellTest, TipsCycleEveryTenSecondsOfTheFrameClock) {
+  WriteUserOptions("0", kNoViews);
+  TFObjet& window = Start();
+  const auto* label = window.findChild<QLabel*>("Label1");
+  ASSERT_EQ(window.TipCount, 12);
+  // The first tip is up from the showing on.
+  EXPECT_EQ(window.TipNumber, 1);
+  EXPECT_EQ(label->text().toStdString(), EnglishText("Tips\\1"));
+
+  Frame(5);
+  Frame(10);  // exactly ten seconds: not yet
+  EXPECT_EQ(window.TipNumber, 1);
+  Frame(10.5);
+  EXPECT_EQ(window.TipNumber, 2);
+  EXPECT_EQ(label->text().toStdString(), EnglishText("Tips\\2"));
+  EXPECT_DOUBLE_EQ(window.TipTime, 10.5);
+  EXPECT_DOUBLE_EQ(window.LastFrameTime, 10.5);
+
+  // Round the list: 3 .. 12, then 1 again.
+  double time = 10.5;
+  for (int tip = 3; tip <= 12; ++tip) {
+    time += 10.25;
+    Frame(time);
+    EXPECT_EQ(window.TipNumber, tip);
+  }
+  Frame(time + 10.25);
+  EXPECT_EQ(window.TipNumber, 1);
+  EXPECT_EQ(label->text().toStdString(), EnglishText("Tips\\1"));
+
+  // A busy editor shows nothing new, however long it waits.
+  const int before = window.TipNumber;
+  window.State().Occupe = true;
+  window.GLCadencer1Progress(100, time + 200);
+  EXPECT_EQ(window.TipNumber, before);
+  EXPECT_DOUBLE_EQ(window.LastFrameTime, time + 10.25);
+}
+
+TEST_F(ShellTest, HeldModifierKeysShowInRedUntilReleasedThenTheNextTip) {
+  WriteUserOptions("0", kNoViews);
+  TFObjet& window = Start();
+  const auto* label = window.findChild<QLabel*>("Label1");
+  const std::string key = EnglishText("Clavier\\Key");
+  const std::string down = EnglishText("Clavier\\KeyIsDown");
+  const std::string c_line = key + EnglishText("Clavier\\C") + down;
+  const std::string shift_line = key + EnglishText("Clavier\\Shift") + down;
+
+  QTest::keyPress(&window, Qt::Key_C);
+  Frame(1);
+  EXPECT_TRUE(window.State().ToucheC);
+  EXPECT_EQ(label->text().toStdString(), c_line);
+  EXPECT_TRUE(label->font().bold());
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+  QTest::keyPress(&window, Qt::Key_Shift);
+  Frame(2);
+  EXPECT_TRUE(window.State().ToucheMaj);
+  EXPECT_EQ(label->text().toStdString(), c_line + "\n" + shift_line);
+
+  QTest::keyRelease(&window, Qt::Key_C);
+  QTest::keyRelease(&window, Qt::Key_Shift);
+  Frame(3);
+  EXPECT_FALSE(window.State().ToucheC);
+  EXPECT_FALSE(window.State().ToucheMaj);
+  EXPECT_EQ(window.TipNumber, 2);
+  EXPECT_EQ(label->text().toStdString(), EnglishText("Tips\\2"));
+  EXPECT_FALSE(label->font().bold());
+  EXPECT_NE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(ShellTest, AClosedViewReleasesItsButtonAndReopensWhereItWas) {
+  WriteUserOptions("0", "");
+  TFObjet& window = Start();
+  TViewForm* face = window.View(ViewKind::kVueFace);
+  ASSERT_NE(face, nullptr);
+  face->move(320, 410);
+  face->resize(230, 240);
+  face->close();  // its close box
+  EXPECT_EQ(window.View(ViewKind::kVueFace), nullptr);
+  EXPECT_FALSE(window.ToggleButtonPressed(ViewKind::kVueFace));
+  EXPECT_EQ(window.Placement(ViewKind::kVueFace), (TPlacement{false, 410, 320, 230, 240}));
+
+  window.findChild<QToolButton*>("ToolButton_VueFace")->click();
+  face = window.View(ViewKind::kVueFace);
+  ASSERT_NE(face, nullptr);
+  EXPECT_TRUE(window.ToggleButtonPressed(ViewKind::kVueFace));
+  EXPECT_TRUE(window.Placement(ViewKind::kVueFace).Visible);
+  EXPECT_EQ(face->pos(), QPoint(320, 410));
+  EXPECT_EQ(face->size(), QSize(230, 240));
+}
+
+TEST_F(ShellTest, TheCaptionShowsThePerspectiveFrameRateOnceASecondUntilItCloses) {
+  WriteUserOptions("0", "");
+  TFObjet& window = Start();
+  const QString title = QString::fromStdString(EnglishText("Title"));
+  EXPECT_EQ(window.windowTitle(), title);
+  Frame(0.5);
+  EXPECT_EQ(window.windowTitle(), title);
+  Frame(1.5);
+  const QString rate = window.windowTitle();
+  EXPECT_TRUE(rate.startsWith(title + "          (")) << rate.toStdString();
+  EXPECT_TRUE(rate.endsWith(" FPS)")) << rate.toStdString();
+  EXPECT_DOUBLE_EQ(window.FpsTime, 1.5);
+
+  window.ToolButton_PerspectiveClick();
+  ASSERT_EQ(window.View(ViewKind::kPerspective), nullptr);
+  window.setWindowTitle(rate + "*");
+  Frame(3);
+  EXPECT_EQ(window.windowTitle(), rate + "*");
+  EXPECT_DOUBLE_EQ(window.FpsTime, 3);
+}
+
+}  // namespace
+}  // namespace zelmor
