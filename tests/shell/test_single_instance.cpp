@@ -128,7 +128,8 @@ TEST(SingleInstance, ASecondProcessHandsItsRelativeFileOverAsAnAbsolutePath) {
   second.start(QCoreApplication::applicationFilePath(),
                {QStringLiteral("--gtest_filter=HandOverChild.Run")});
   ASSERT_TRUE(spy.wait(10000));
-  ASSERT_TRUE(second.waitForFinished(10000));
+  // The wait above runs the event loop, so the child may already be reaped.
+  ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(spy.at(0).at(0).toString(),
