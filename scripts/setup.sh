@@ -11,6 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   xvfb xauth povray povray-includes
+  shared-mime-info desktop-file-utils xdg-utils
 )
 
 missing=()

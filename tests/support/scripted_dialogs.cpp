@@ -81,7 +81,8 @@ std::optional<std::filesystem::path> ScriptedDialogs::SaveFile(const FileDialogR
 }
 
 std::optional<std::filesystem::path> ScriptedDialogs::Folder(const std::string& title,
-                                                             const std::filesystem::path&) {
+                                                             const std::filesystem::path& initial) {
+  initialTexts_.push_back(initial.string());
   return NextAs<std::filesystem::path>(DialogKind::Folder, title);
 }
 

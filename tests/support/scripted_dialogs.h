@@ -58,7 +58,8 @@ class ScriptedDialogs : public Dialogs {
 
   const std::vector<AskedDialog>& Asked() const { return asked_; }
   std::vector<std::string> Messages() const;
-  // The requests as passed, for checks on filters, folders and initial values.
+  // The requests as passed, for checks on filters, folders and initial values (input texts and
+  // the folders choosers open at, in order).
   const std::vector<FileDialogRequest>& FileRequests() const { return fileRequests_; }
   const std::vector<std::string>& InitialTexts() const { return initialTexts_; }
 
