@@ -1,5 +1,6 @@
 #include "persistence/component_xml.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -117,74 +118,85 @@ const char* TypeName(const StreamValue& v, std::string_view property) {
   return "unknown";
 }
 
-std::string HexText(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out(bytes.size() * 2, '0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    out[2 * i] = kDigits[b >> 4];
-    out[2 * i + 1] = kDigits[b & 15];
-  }
-  return out;
-}
-
 void PropertyToXml(const StreamProperty& property, TGmXmlNode& parent);
+
+// The text of a value without child elements (empty for lists and collections).
+void AppendScalarText(const StreamValue& v, std::string& out) {
+  switch (v.kind) {
+    case ValueKind::Int8:
+    case ValueKind::Int16:
+    case ValueKind::Int32: {
+      char buffer[24];
+      const auto end = std::to_chars(buffer, buffer + sizeof buffer, v.integer).ptr;
+      out.append(buffer, end);
+      break;
+    }
+    case ValueKind::Extended:
+    case ValueKind::Single:
+      out += FloatToText(static_cast<double>(v.real));
+      break;
+    case ValueKind::Currency:
+      out += FloatToText(static_cast<double>(v.integer) / 10000.0);
+      break;
+    case ValueKind::Date:
+      out += DateToText(static_cast<double>(v.real));
+      break;
+    case ValueKind::String:
+    case ValueKind::LString:
+      AppendEscapedXmlText(out, DropTrailingNul(v.text));
+      break;
+    case ValueKind::Utf8String:
+    case ValueKind::WString:
+      AppendEscapedXmlText(out, v.text);
+      break;
+    case ValueKind::Ident:
+      out += v.text;
+      break;
+    case ValueKind::False:
+      out += "False";
+      break;
+    case ValueKind::True:
+      out += "True";
+      break;
+    case ValueKind::Nil:
+      out += "nil";
+      break;
+    case ValueKind::Null:
+      out += "Null";
+      break;
+    case ValueKind::Binary: {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      const std::size_t at = out.size();
+      out.resize(at + 2 * v.text.size());
+      char* digits = out.data() + at;
+      for (const char c : v.text) {
+        const auto b = static_cast<unsigned char>(c);
+        *digits++ = kDigits[b >> 4];
+        *digits++ = kDigits[b & 15];
+      }
+      break;
+    }
+    case ValueKind::Set:
+      out += '[';
+      for (std::size_t i = 0; i < v.set.size(); ++i) {
+        if (i) out += ", ";
+        out += v.set[i];
+      }
+      out += ']';
+      break;
+    case ValueKind::List:
+    case ValueKind::Collection:
+    case ValueKind::Int64:
+      break;
+  }
+}
 
 // Fills an element (already named) with the type attribute and the value.
 void ValueToXml(const StreamValue& v, std::string_view property, TGmXmlNode& element,
                 const std::string& item_name) {
   element.Attributes.Add("type", TypeName(v, property));
+  AppendScalarText(v, element.Value);
   switch (v.kind) {
-    case ValueKind::Int8:
-    case ValueKind::Int16:
-    case ValueKind::Int32:
-      element.Value = std::to_string(v.integer);
-      break;
-    case ValueKind::Extended:
-    case ValueKind::Single:
-      element.Value = FloatToText(static_cast<double>(v.real));
-      break;
-    case ValueKind::Currency:
-      element.Value = FloatToText(static_cast<double>(v.integer) / 10000.0);
-      break;
-    case ValueKind::Date:
-      element.Value = DateToText(static_cast<double>(v.real));
-      break;
-    case ValueKind::String:
-    case ValueKind::LString:
-      element.Value = EscapeXmlText(DropTrailingNul(v.text));
-      break;
-    case ValueKind::Utf8String:
-    case ValueKind::WString:
-      element.Value = EscapeXmlText(v.text);
-      break;
-    case ValueKind::Ident:
-      element.Value = v.text;
-      break;
-    case ValueKind::False:
-      element.Value = "False";
-      break;
-    case ValueKind::True:
-      element.Value = "True";
-      break;
-    case ValueKind::Nil:
-      element.Value = "nil";
-      break;
-    case ValueKind::Null:
-      element.Value = "Null";
-      break;
-    case ValueKind::Binary:
-      element.Value = HexText(v.text);
-      break;
-    case ValueKind::Set: {
-      std::string text = "[";
-      for (std::size_t i = 0; i < v.set.size(); ++i) {
-        if (i) text += ", ";
-        text += v.set[i];
-      }
-      element.Value = text + "]";
-      break;
-    }
     case ValueKind::List:
       for (const auto& item : v.list) {
         auto child = std::make_unique<TGmXmlNode>(&element);
@@ -201,8 +213,8 @@ void ValueToXml(const StreamValue& v, std::string_view property, TGmXmlNode& ele
         for (const auto& p : item) PropertyToXml(p, added);
       }
       break;
-    case ValueKind::Int64:
-      break;  // refused by TypeName
+    default:
+      break;  // no child elements
   }
 }
 
@@ -228,6 +240,100 @@ void ObjectToXml(const ComponentRecord& record, TGmXmlNode& element, int depth) 
     TGmXmlNode& added = element.Children.Add(std::make_unique<TGmXmlNode>(&element));
     ObjectToXml(child, added, depth + 1);
   }
+}
+
+// --- stream to XML text, laid out as the document writer lays out the elements above
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+void Indent(std::string& out, std::size_t level) {
+  out.append(2 * level, ' ');
+}
+
+void CloseTagLine(std::string& out, std::string_view name) {
+  out += "</";
+  out += name;
+  out += '>';
+  out += kLineEnd;
+}
+
+void ValueToText(const StreamValue& v, std::string_view property, std::string_view name,
+                 std::size_t level, std::string& out);
+
+void PropertyToText(const StreamProperty& property, std::size_t level, std::string& out) {
+  ValueToText(property.value, property.name, property.name, level, out);
+}
+
+void ValueToText(const StreamValue& v, std::string_view property, std::string_view name,
+                 std::size_t level, std::string& out) {
+  const char* type = TypeName(v, property);
+  Indent(out, level);
+  out += '<';
+  out += name;
+  out += " type=\"";
+  out += type;
+  out += "\">";
+  const bool list = v.kind == ValueKind::List && !v.list.empty();
+  const bool collection = v.kind == ValueKind::Collection && !v.collection.empty();
+  if (!list && !collection) {  // a leaf
+    AppendScalarText(v, out);
+    CloseTagLine(out, name);
+    return;
+  }
+  out += kLineEnd;
+  const std::string item = std::string(name) + ".item";
+  if (list) {
+    for (const auto& value : v.list) ValueToText(value, property, item, level + 1, out);
+  } else {
+    for (const auto& properties : v.collection) {
+      Indent(out, level + 1);
+      out += '<';
+      out += item;
+      out += '>';
+      if (properties.empty()) {
+        CloseTagLine(out, item);
+        continue;
+      }
+      out += kLineEnd;
+      for (const auto& p : properties) PropertyToText(p, level + 2, out);
+      Indent(out, level + 1);
+      CloseTagLine(out, item);
+    }
+  }
+  Indent(out, level);
+  CloseTagLine(out, name);
+}
+
+void ObjectToText(const ComponentRecord& record, std::size_t level, std::string& out, int depth) {
+  if (depth > kMaxDepth) throw ConversionError("objects nested too deeply");
+  Indent(out, level);
+  out += '<';
+  out += record.className;
+  if (!record.name.empty()) {
+    out += " name=\"";
+    out += record.name;
+    out += '"';
+  }
+  out += " type=\"";
+  out += (record.flags & ComponentRecord::kInherited) ? "inherited"
+         : (record.flags & ComponentRecord::kInline)  ? "inline"
+                                                      : "object";
+  out += '"';
+  if (record.flags & ComponentRecord::kChildPosition) {
+    out += " order=\"";
+    out += std::to_string(record.position);
+    out += '"';
+  }
+  out += '>';
+  if (record.properties.empty() && record.children.empty()) {
+    CloseTagLine(out, record.className);
+    return;
+  }
+  out += kLineEnd;
+  for (const auto& p : record.properties) PropertyToText(p, level + 1, out);
+  for (const auto& child : record.children) ObjectToText(child, level + 1, out, depth + 1);
+  Indent(out, level);
+  CloseTagLine(out, record.className);
 }
 
 // --- XML to stream
@@ -511,9 +617,7 @@ ComponentRecord ObjectFromXml(const Access& access, typename Access::Handle elem
 
 }  // namespace
 
-std::string EscapeXmlText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
+void AppendEscapedXmlText(std::string& out, std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     char c = text[pos];
@@ -559,6 +663,12 @@ std::string EscapeXmlText(std::string_view text) {
     else
       AppendReference(out, code > 0 ? static_cast<unsigned>(code) : static_cast<unsigned>(cp));
   }
+}
+
+std::string EscapeXmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  AppendEscapedXmlText(out, text);
   return out;
 }
 
@@ -613,6 +723,10 @@ void AppendComponentXml(const ComponentRecord& record, TGmXmlNodeList& list) {
   TGmXmlNode& added =
       parent ? parent->Children.Add(std::move(element)) : list.Add(std::move(element));
   ObjectToXml(record, added, 0);
+}
+
+void AppendComponentXmlText(const ComponentRecord& record, std::size_t level, std::string& out) {
+  ObjectToText(record, level, out, 0);
 }
 
 void AppendComponentXml(std::string_view stream, TGmXML& document) {

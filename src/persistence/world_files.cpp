@@ -7,6 +7,7 @@
 
 #include "persistence/component_xml.h"
 #include "persistence/material_library_record.h"
+#include "persistence/safe_file.h"
 #include "persistence/text_encoding.h"
 #include "persistence/world_xml_reader.h"
 #include "persistence/xml_document.h"
@@ -324,18 +325,45 @@ void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* a
   nodes.OpenElement("MaterialLibrary");
   AppendComponentXml(MaterialLibraryToRecord(context.materials), nodes);
   nodes.CloseElement();
-  nodes.OpenElement("Objets");
+  // The objects are written as text straight away: an element per property would be most of the
+  // save's work. Objets stays empty in the document and its text is put in its place.
+  std::string objects;
+  objects.reserve(static_cast<std::size_t>(world.Count()) * 512);
   for (const auto& object : world.Children()) {
     try {
-      AppendComponentXml(RecordForFile(*object), nodes);
+      AppendComponentXmlText(RecordForFile(*object), 2, objects);
     } catch (const ConversionError& e) {
       throw FileError(PathText(file), "object " + object->Name + ": " + e.what());
     }
   }
+
+  const TGmXmlNode& objets = nodes.OpenElement("Objets");
   nodes.CloseElement();
   if (animations && animations->HasAnimations()) animations->WriteXml(document);
   nodes.CloseElement();
-  document.SaveToFile(file);
+
+  const TGmXmlNode& root = *nodes.FirstNode();
+  std::string text;
+  text.reserve(objects.size() + 4096);
+  text += TGmXmlNodeList::DeclarationText();
+  text += "\r\n";
+  text += root.OpenTagText();
+  text += "\r\n";
+  for (std::size_t i = 0; i < root.Children.Count(); ++i) {
+    const TGmXmlNode& child = root.Children[i];
+    if (&child != &objets) {
+      document.AppendNodeText(text, child);
+    } else if (objects.empty()) {
+      text += "  <Objets></Objets>\r\n";
+    } else {
+      text += "  <Objets>\r\n";
+      text += objects;
+      text += "  </Objets>\r\n";
+    }
+  }
+  text += root.CloseTagText();
+  text += "\r\n";
+  WriteFileSafely(file, text);
 }
 
 void CopieFichiersModeles(const TGLBaseSceneObject& root, const std::filesystem::path& folder) {

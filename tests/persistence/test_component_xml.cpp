@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "persistence/component_xml.h"
 #include "persistence/xml_values.h"
 #include "scene/component_stream.h"
@@ -47,7 +51,7 @@ TEST(ComponentXml, ObjectElementLayout) {
             "</TGLCube>\r\n");
 }
 
-TEST(ComponentXml, EveryValueKindRoundTrips) {
+std::vector<StreamValue> EveryValueKind() {
   StreamValue single;
   single.kind = ValueKind::Single;
   single.real = 0.25L;
@@ -71,7 +75,7 @@ TEST(ComponentXml, EveryValueKindRoundTrips) {
   StreamValue collection;
   collection.kind = ValueKind::Collection;
   collection.collection = {{{"Name", StreamValue::Text("0")}, {"Size", StreamValue::Float(2)}}, {}};
-  const StreamValue values[] = {
+  return {
       StreamValue::Integer(-5),
       StreamValue::Integer(200),
       StreamValue::Integer(100000),
@@ -98,10 +102,49 @@ TEST(ComponentXml, EveryValueKindRoundTrips) {
       nested,
       collection,
   };
+}
+
+TEST(ComponentXml, EveryValueKindRoundTrips) {
+  const std::vector<StreamValue> values = EveryValueKind();
   for (const auto& v : values) {
     SCOPED_TRACE(XmlOf(WithProperty("P", v)));
     EXPECT_EQ(RecordOf(XmlOf(WithProperty("P", v))), WithProperty("P", v));
   }
+}
+
+// The save writes object text directly; it must be the document writer's text to the byte.
+TEST(ComponentXml, TextWriterGivesTheDocumentText) {
+  ComponentRecord record;
+  record.className = "TGLDummyCube";
+  record.name = "Groupe";
+  int n = 0;
+  for (const auto& v : EveryValueKind())
+    record.properties.push_back({"P" + std::to_string(n++), v});
+  record.properties.push_back({"NomFichier", StreamValue::Text("modèle.3ds")});
+  ComponentRecord bare;  // no name, no properties: a one-line element
+  bare.className = "TGLCube";
+  ComponentRecord placed = WithProperty("Tag", StreamValue::Integer(7));
+  placed.flags = ComponentRecord::kInline | ComponentRecord::kChildPosition;
+  placed.position = 3;
+  placed.children.push_back(bare);
+  ComponentRecord inherited = bare;
+  inherited.flags = ComponentRecord::kInherited;
+  record.children = {bare, placed, inherited};
+
+  for (const ComponentRecord& r : {record, bare}) {
+    TGmXML document;
+    document.Nodes.OpenElement("FichierZelmor");
+    document.Nodes.OpenElement("Objets");
+    AppendComponentXml(r, document.Nodes);
+    std::string expected;
+    document.AppendNodeText(expected, document.Nodes[0].Children[0].Children[0]);
+    std::string text = "before\n";
+    AppendComponentXmlText(r, 2, text);
+    EXPECT_EQ(text, "before\n" + expected);
+  }
+  ComponentRecord wide = WithProperty("Big", StreamValue::Integer(INT64_MAX));
+  std::string text;
+  EXPECT_THROW(AppendComponentXmlText(wide, 0, text), ConversionError);
 }
 
 TEST(ComponentXml, TextsAreEscapedAndTypedAsStored) {
