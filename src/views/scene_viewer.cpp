@@ -6,6 +6,14 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <time.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "render/render_options.h"
 #include "render/renderer.h"
 #include "views/camera_moves.h"
@@ -15,6 +23,29 @@
 #include "world/main_scene.h"
 
 namespace zelmor {
+namespace {
+
+// Start-up timing: a benchmark hands over a pipe in ZELMOR_FIRST_FRAME_FD and reads the
+// monotonic time, in nanoseconds, at which the perspective view's first picture was drawn.
+void ReportFirstFrame() {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  const char* text = std::getenv("ZELMOR_FIRST_FRAME_FD");
+  if (!text) return;
+  int fd = -1;
+  const char* end = text + std::strlen(text);
+  if (std::from_chars(text, end, fd).ptr != end || fd < 0) return;
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const std::string line =
+      std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) + "\n";
+  // A reader that went away just misses the figure.
+  [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+}  // namespace
 
 SceneViewer::SceneViewer(ViewHost& host, ViewKind kind, QWidget* parent)
     : QOpenGLWidget(parent), host_(host), kind_(kind) {
@@ -55,12 +86,13 @@ void SceneViewer::paintGL() {
   options.lights = CollectLights(scene.Root());
   if (Renderer* renderer = host_.Renderers().Get()) {
     renderer->Render(scene.Root(), CameraOf(scene, kind_), width, height, options);
-    return;
+  } else {
+    const glm::vec4 colour = ColorFromBgr(options.backgroundColor);
+    QOpenGLFunctions* gl = context()->functions();
+    gl->glClearColor(colour.r, colour.g, colour.b, 1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  const glm::vec4 colour = ColorFromBgr(options.backgroundColor);
-  QOpenGLFunctions* gl = context()->functions();
-  gl->glClearColor(colour.r, colour.g, colour.b, 1.0f);
-  gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (IsPerspective()) ReportFirstFrame();
 }
 
 void SceneViewer::mousePressEvent(QMouseEvent* event) {
