@@ -10,6 +10,8 @@
 #include "persistence/xml_values.h"
 #include "scene/byte_io.h"
 #include "scene/component_stream.h"
+#include "scene/file_error.h"
+#include "scene/object_streaming.h"
 
 namespace zelmor {
 
@@ -462,60 +464,76 @@ StreamProperty PropertyFromXml(const Access& access, typename Access::Handle ele
   return {std::string(access.Name(element)), ValueFromXml(access, element, depth + 1)};
 }
 
-StreamValue OfKind(ValueKind kind) {
-  StreamValue v;
+// Empties a value for reuse, keeping the capacity of its text: a reader that converts many
+// values into one of them allocates nothing for binary data and short texts.
+void Reset(StreamValue& v, ValueKind kind) {
   v.kind = kind;
-  return v;
+  v.integer = 0;
+  v.real = 0;
+  v.text.clear();
+  v.set.clear();
+  v.list.clear();
+  v.collection.clear();
 }
 
 template <typename Access>
-StreamValue ValueFromXml(const Access& access, typename Access::Handle element, int depth) {
+void ValueFromXmlInto(const Access& access, typename Access::Handle element, int depth,
+                      StreamValue& v) {
   using Handle = typename Access::Handle;
   if (depth > kMaxDepth) throw ConversionError("values nested too deeply");
   const std::string_view type = access.Attribute(element, "type").value_or(std::string_view());
   const std::string_view text = access.Value(element);
   switch (ClassifyType(type)) {
     case XmlType::kList: {
-      StreamValue v = OfKind(ValueKind::List);
+      Reset(v, ValueKind::List);
       v.list.reserve(access.ChildCount(element));
       access.ForEachChild(
           element, [&](Handle child) { v.list.push_back(ValueFromXml(access, child, depth + 1)); });
-      return v;
+      return;
     }
     case XmlType::kInteger: {
       std::int64_t i = TextToInteger(text);
       if (i < INT32_MIN || i > INT32_MAX)
         throw ConversionError("\"" + std::string(text) + "\" is not a 32-bit integer");
-      return StreamValue::Integer(i);
+      Reset(v, StreamValue::Integer(i).kind);
+      v.integer = i;
+      return;
     }
-    case XmlType::kFloat:
-      return StreamValue::Float(TextToFloat(text));
+    case XmlType::kFloat: {
+      const double real = TextToFloat(text);
+      Reset(v, ValueKind::Extended);
+      v.real = real;
+      return;
+    }
     case XmlType::kSingle: {
-      StreamValue v = OfKind(ValueKind::Single);
-      v.real = static_cast<float>(TextToFloat(text));
-      return v;
+      const auto real = static_cast<float>(TextToFloat(text));
+      Reset(v, ValueKind::Single);
+      v.real = real;
+      return;
     }
     case XmlType::kCurrency: {
-      StreamValue v = OfKind(ValueKind::Currency);
       double amount = TextToFloat(text) * 10000.0;
       if (std::fabs(amount) > 9.2e18)
         throw ConversionError("\"" + std::string(text) + "\" is out of range");
+      Reset(v, ValueKind::Currency);
       v.integer = static_cast<std::int64_t>(std::llround(amount));
-      return v;
+      return;
     }
     case XmlType::kDate: {
-      StreamValue v = OfKind(ValueKind::Date);
-      v.real = TextToDate(text);
-      return v;
+      const double date = TextToDate(text);
+      Reset(v, ValueKind::Date);
+      v.real = date;
+      return;
     }
-    case XmlType::kWideString: {
-      StreamValue v = OfKind(ValueKind::WString);
-      v.text = UnescapeXmlText(text);
-      return v;
-    }
+    case XmlType::kWideString:
+      Reset(v, ValueKind::WString);
+      AppendUnescapedXmlText(v.text, text);
+      return;
     case XmlType::kBinary: {
       // One pass over the text, blanks skipped: a world holds several of these per object.
-      std::string bytes(text.size() / 2, '\0');
+      Reset(v, ValueKind::Binary);
+      std::string& bytes = v.text;
+      bytes.resize(text.size() / 2);
       std::size_t digits = 0;
       bool nonHex = false;
       int high = 0;
@@ -532,10 +550,10 @@ StreamValue ValueFromXml(const Access& access, typename Access::Handle element, 
       if (digits % 2 != 0)
         throw ConversionError("binary data with an odd number of hexadecimal digits");
       if (nonHex) throw ConversionError("binary data with a non-hexadecimal digit");
-      return StreamValue::Bytes(std::move(bytes));
+      return;
     }
     case XmlType::kSet: {
-      std::vector<std::string> names;
+      Reset(v, ValueKind::Set);
       if (!text.empty()) {
         std::string_view inner = text;
         inner.remove_prefix(1);
@@ -545,35 +563,52 @@ StreamValue ValueFromXml(const Access& access, typename Access::Handle element, 
           std::size_t start = 0;
           while (true) {
             std::size_t comma = inner.find(',', start);
-            names.emplace_back(TrimXmlText(inner.substr(start, comma - start)));
+            v.set.emplace_back(TrimXmlText(inner.substr(start, comma - start)));
             if (comma == std::string_view::npos) break;
             start = comma + 1;
           }
         }
       }
-      return StreamValue::SetOf(std::move(names));
+      return;
     }
     case XmlType::kCollection: {
-      StreamValue v = OfKind(ValueKind::Collection);
+      Reset(v, ValueKind::Collection);
       access.ForEachChild(element, [&](Handle item) {
         std::vector<StreamProperty> properties;
         access.ForEachChild(
             item, [&](Handle p) { properties.push_back(PropertyFromXml(access, p, depth + 1)); });
         v.collection.push_back(std::move(properties));
       });
-      return v;
+      return;
     }
     case XmlType::kIdentifier:
-      if (SameNoCase(text, "False")) return StreamValue::Boolean(false);
-      if (SameNoCase(text, "True")) return StreamValue::Boolean(true);
-      if (SameNoCase(text, "Null")) return OfKind(ValueKind::Null);
-      if (SameNoCase(text, "nil")) return OfKind(ValueKind::Nil);
-      return StreamValue::Identifier(std::string(text));
+      if (SameNoCase(text, "False")) {
+        Reset(v, ValueKind::False);
+      } else if (SameNoCase(text, "True")) {
+        Reset(v, ValueKind::True);
+      } else if (SameNoCase(text, "Null")) {
+        Reset(v, ValueKind::Null);
+      } else if (SameNoCase(text, "nil")) {
+        Reset(v, ValueKind::Nil);
+      } else {
+        Reset(v, ValueKind::Ident);
+        v.text.assign(text);
+      }
+      return;
     case XmlType::kString:
       break;
   }
-  if (text.empty()) return OfKind(ValueKind::String);
-  return StreamValue::Text(UnescapeXmlText(text));
+  Reset(v, ValueKind::String);
+  if (text.empty()) return;
+  AppendUnescapedXmlText(v.text, text);
+  v.kind = StreamValue::TextKind(v.text);
+}
+
+template <typename Access>
+StreamValue ValueFromXml(const Access& access, typename Access::Handle element, int depth) {
+  StreamValue v;
+  ValueFromXmlInto(access, element, depth, v);
+  return v;
 }
 
 bool IsObjectType(std::string_view type) {
@@ -616,6 +651,96 @@ ComponentRecord ObjectFromXml(const Access& access, typename Access::Handle elem
 }
 
 }  // namespace
+
+XmlObjectReader::XmlObjectReader(const ClassRegistry& classes) : classes_(classes) {}
+
+XmlObjectReader::~XmlObjectReader() = default;
+
+const ClassInfo* XmlObjectReader::FindClass(std::string_view name) {
+  for (const auto& [known, cls] : classes_seen_)
+    if (known == name) return cls;
+  const ClassInfo* cls = classes_.Find(name);
+  // Bounded: a hostile file may name many classes.
+  if (classes_seen_.size() < 64) classes_seen_.emplace_back(std::string(name), cls);
+  return cls;
+}
+
+const PropertyTable& XmlObjectReader::TableOf(const ClassInfo& cls) {
+  for (const auto& [known, table] : tables_)
+    if (known == &cls) return *table;
+  const PropertyTable& table = PropertyTableOf(cls);
+  tables_.emplace_back(&cls, &table);
+  return table;
+}
+
+ObjectPtr XmlObjectReader::Read(const XmlLiteTree& tree, std::uint32_t element) {
+  bool rejected = false;
+  ObjectPtr object = Read(tree, element, 0, rejected);
+  if (rejected) return nullptr;
+  return object;
+}
+
+// ObjectFromXml and then FromRecord in one walk. Once the reader has rejected the object the
+// walk goes on without building, so a conversion error further on is still raised, as it is
+// when the whole record is converted first.
+ObjectPtr XmlObjectReader::Read(const XmlLiteTree& tree, std::uint32_t element, int depth,
+                                bool& rejected) {
+  using Handle = LiteAccess::Handle;
+  const LiteAccess access(tree);
+  if (depth > kMaxDepth) throw ConversionError("objects nested too deeply");
+  const std::string_view class_name = access.Name(element);
+  if (const auto order_text = access.Attribute(element, "order")) {
+    if (TextToInteger(*order_text) > INT32_MAX) throw ConversionError("order out of range");
+  }
+  ObjectPtr object;
+  const PropertyTable* table = nullptr;
+  if (!rejected) {
+    const ClassInfo* cls = FindClass(class_name);
+    if (cls && cls->create) {
+      object = cls->create();
+      object->Name = access.Attribute(element, "name").value_or(std::string_view());
+      table = &TableOf(*cls);
+    } else {
+      rejected = true;
+    }
+  }
+  std::size_t next = 0;
+  bool child_seen = false;
+  access.ForEachChild(element, [&](Handle child) {
+    const auto child_type = access.Attribute(child, "type");
+    if (!child_type) return;
+    if (IsObjectType(*child_type)) {
+      child_seen = true;
+      ObjectPtr built = Read(tree, child, depth + 1, rejected);
+      if (!rejected) object->AddChild(std::move(built));
+      return;
+    }
+    const std::string_view property = access.Name(child);
+    if (child_seen)
+      throw ConversionError("property " + std::string(property) + " of " + std::string(class_name) +
+                            " follows a child object");
+    ValueFromXmlInto(access, child, depth + 1, value_);
+    if (rejected) return;
+    const PropertyInfo* info = table->Find(property, next);
+    if (!info) {
+      rejected = true;
+      return;
+    }
+    try {
+      info->set(*object, value_);
+    } catch (const std::exception&) {
+      rejected = true;
+    }
+  });
+  if (rejected) return nullptr;
+  try {
+    object->Loaded();
+  } catch (const FileError&) {
+    rejected = true;
+    return nullptr;
+  }
+  return object;
+}
 
 void AppendEscapedXmlText(std::string& out, std::string_view text) {
   std::size_t pos = 0;
@@ -674,7 +799,12 @@ std::string EscapeXmlText(std::string_view text) {
 
 std::string UnescapeXmlText(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  AppendUnescapedXmlText(out, text);
+  return out;
+}
+
+void AppendUnescapedXmlText(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     if (text[i] != '&') {
@@ -714,7 +844,6 @@ std::string UnescapeXmlText(std::string_view text) {
     out += '&';
     ++i;
   }
-  return out;
 }
 
 void AppendComponentXml(const ComponentRecord& record, TGmXmlNodeList& list) {

@@ -3,10 +3,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "persistence/xml_document.h"
 #include "persistence/xml_lite_tree.h"
+#include "scene/class_registry.h"
 #include "scene/component_record.h"
+#include "scene/object_streaming.h"
+#include "scene/scene_object.h"
 
 namespace zelmor {
 
@@ -30,11 +35,36 @@ ComponentRecord ComponentXmlToRecord(const TGmXmlNode& element);
 // The same from an element of a light tree.
 ComponentRecord ComponentXmlToRecord(const XmlLiteTree& tree, std::uint32_t element);
 
+// Object elements of a light tree made straight into objects, without records in between: the
+// same objects, conversion errors and rejections as ComponentXmlToRecord then ObjectFromRecord.
+class XmlObjectReader {
+ public:
+  explicit XmlObjectReader(const ClassRegistry& classes);
+  ~XmlObjectReader();
+  XmlObjectReader(const XmlObjectReader&) = delete;
+  XmlObjectReader& operator=(const XmlObjectReader&) = delete;
+
+  // The object, or none when the reader rejects it (unknown class or property, a value of the
+  // wrong kind). Throws ConversionError as ComponentXmlToRecord does.
+  ObjectPtr Read(const XmlLiteTree& tree, std::uint32_t element);
+
+ private:
+  ObjectPtr Read(const XmlLiteTree& tree, std::uint32_t element, int depth, bool& rejected);
+  const ClassInfo* FindClass(std::string_view name);
+  const PropertyTable& TableOf(const ClassInfo& cls);
+
+  const ClassRegistry& classes_;
+  StreamValue value_;  // reused for every property: its text keeps its capacity
+  std::vector<std::pair<std::string, const ClassInfo*>> classes_seen_;
+  std::vector<std::pair<const ClassInfo*, const PropertyTable*>> tables_;
+};
+
 // The escaping of text values: entities for & < > " ', numeric references for control
 // characters and for characters above code 128 (codes of the 8-bit code page where it has them).
 std::string EscapeXmlText(std::string_view text);
 void AppendEscapedXmlText(std::string& out, std::string_view text);
 // One pass from left to right; "&#" must be followed by decimal digits and ';'.
 std::string UnescapeXmlText(std::string_view text);
+void AppendUnescapedXmlText(std::string& out, std::string_view text);
 
 }  // namespace zelmor

@@ -119,16 +119,21 @@ void Adopt(ObjectPtr object, NameIndex& index, TGLBaseSceneObject& target) {
 }
 
 // Creates an object from a record; a record the reader rejects is skipped.
-ObjectPtr ReadObject(const ComponentRecord& record, const std::filesystem::path& folder,
-                     WorldContext& context, const std::string& source) {
-  ObjectPtr object;
+ObjectPtr ReadObject(const ComponentRecord& record, const std::string& source,
+                     WorldContext& context) {
   try {
-    object = ObjectFromRecord(record, context.classes, source);
+    return ObjectFromRecord(record, context.classes, source);
   } catch (const FileError&) {
     return nullptr;
   }
+}
+
+// Adds one object read from a file, its pictures resolved.
+void Place(ObjectPtr object, const std::filesystem::path& folder, NameIndex& index,
+           TGLBaseSceneObject& target, WorldContext& context) {
+  if (!object) return;
   ResolvePictures(*object, folder, context);
-  return object;
+  Adopt(std::move(object), index, target);
 }
 
 void ShowProgress(WorldContext& context, bool show, const char* key, int percent) {
@@ -142,7 +147,7 @@ void OuvreFichier2(TGLBaseSceneObject& namingRoot, bool show, WorldAnimations* a
   const std::filesystem::path folder = file.parent_path();
   TGmXML document;
   ShowProgress(context, show, "Divers\\File", 30);
-  WorldXmlObjects converted = LoadWorldXml(file, document);
+  WorldXmlObjects converted = LoadWorldXml(file, document, &context.classes);
   ShowProgress(context, show, "Divers\\Objects", 60);
   TGmXmlNode* countNode = document.NodeAtPath("NbObjets");
   if (!countNode) throw FileError(source, "the element NbObjets is missing");
@@ -156,27 +161,26 @@ void OuvreFichier2(TGLBaseSceneObject& namingRoot, bool show, WorldAnimations* a
   TGmXmlNode* objects = document.FindNode("Objets");
   if (!objects && count > 0) throw FileError(source, "the element Objets is missing");
   const std::size_t available =
-      converted.converted ? converted.records.size() : (objects ? objects->Children.Count() : 0);
+      converted.converted ? converted.objects.size() : (objects ? objects->Children.Count() : 0);
   NameIndex index(namingRoot);
   for (std::int64_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::size_t>(i);
     if (at >= available)
       throw FileError(source, "NbObjets is " + std::to_string(count) + " but Objets holds " +
                                   std::to_string(available) + " objects");
+    if (converted.converted) {
+      if (converted.errors[at])
+        throw FileError(source, "object " + std::to_string(i + 1) + ": " + *converted.errors[at]);
+      Place(std::move(converted.objects[at]), folder, index, target, context);
+      continue;
+    }
     ComponentRecord record;
     try {
-      if (!converted.converted) {
-        record = ComponentXmlToRecord(objects->Children[at]);
-      } else if (converted.errors[at]) {
-        throw ConversionError(*converted.errors[at]);
-      } else {
-        record = std::move(converted.records[at]);
-      }
+      record = ComponentXmlToRecord(objects->Children[at]);
     } catch (const ConversionError& e) {
       throw FileError(source, "object " + std::to_string(i + 1) + ": " + e.what());
     }
-    if (ObjectPtr object = ReadObject(record, folder, context, source))
-      Adopt(std::move(object), index, target);
+    Place(ReadObject(record, source, context), folder, index, target, context);
   }
   ChargeModeles(target, folder, context);
   std::filesystem::path library = file;
@@ -210,8 +214,7 @@ void ReadBinaryRecords(ByteReader& reader, TGLBaseSceneObject& namingRoot,
       continue;  // an unreadable object is skipped
     }
     DecodeLegacyTexts(record);
-    if (ObjectPtr object = ReadObject(record, folder, context, reader.Source()))
-      Adopt(std::move(object), index, target);
+    Place(ReadObject(record, reader.Source(), context), folder, index, target, context);
   }
 }
 

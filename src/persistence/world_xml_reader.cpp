@@ -1,6 +1,7 @@
 #include "persistence/world_xml_reader.h"
 
 #include <functional>
+#include <optional>
 
 #include "persistence/component_xml.h"
 #include "persistence/text_encoding.h"
@@ -18,8 +19,11 @@ constexpr std::string_view kObjets = "Objets";
 // converted as soon as it closes, so no element node is made for the bulk of the file.
 class WorldSink : public XmlTreeSink {
  public:
-  WorldSink(TGmXmlNodeList& list, std::string_view text, WorldXmlObjects& out)
-      : XmlTreeSink(list), text_(text), out_(out) {}
+  WorldSink(TGmXmlNodeList& list, std::string_view text, WorldXmlObjects& out,
+            const ClassRegistry* classes)
+      : XmlTreeSink(list), text_(text), out_(out) {
+    if (classes) reader_.emplace(*classes);
+  }
 
   // Objets was left open: the caller reads the file the plain way.
   bool LeftOpen() const { return inside_; }
@@ -101,10 +105,16 @@ class WorldSink : public XmlTreeSink {
 
   void Convert(std::uint32_t root) {
     try {
-      out_.records.push_back(ComponentXmlToRecord(tree_, root));
+      if (reader_)
+        out_.objects.push_back(reader_->Read(tree_, root));
+      else
+        out_.records.push_back(ComponentXmlToRecord(tree_, root));
       out_.errors.emplace_back();
     } catch (const ConversionError& e) {
-      out_.records.emplace_back();
+      if (reader_)
+        out_.objects.emplace_back();
+      else
+        out_.records.emplace_back();
       out_.errors.emplace_back(e.what());
     }
     tree_.Clear();
@@ -113,6 +123,7 @@ class WorldSink : public XmlTreeSink {
   std::string_view text_;
   WorldXmlObjects& out_;
   XmlLiteTree tree_;
+  std::optional<XmlObjectReader> reader_;
   bool seen_objets_ = false;
   bool inside_ = false;
   TGmXmlNode* objets_ = nullptr;
@@ -121,14 +132,15 @@ class WorldSink : public XmlTreeSink {
 
 }  // namespace
 
-WorldXmlObjects LoadWorldXml(const std::filesystem::path& file, TGmXML& document) {
+WorldXmlObjects LoadWorldXml(const std::filesystem::path& file, TGmXML& document,
+                             const ClassRegistry* classes) {
   WorldXmlObjects objects;
   const std::string bytes = ReadXmlFile(file);
   if (bytes.empty()) return objects;  // the document stays as it was
   std::string converted;
   const std::string_view text = DecodeTextView(bytes, converted);
   document.Nodes.Clear();
-  WorldSink sink(document.Nodes, text, objects);
+  WorldSink sink(document.Nodes, text, objects, classes);
   TokenizeXmlText(sink, text, XmlLineBreaks::kEvery);
   if (sink.LeftOpen()) {
     // Unbalanced: what follows belongs inside Objets, which only the document shows.

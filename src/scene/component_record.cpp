@@ -8,7 +8,7 @@ namespace zelmor {
 
 namespace {
 
-bool IsAscii(const std::string& s) {
+bool IsAscii(std::string_view s) {
   for (unsigned char c : s)
     if (c >= 128) return false;
   return true;
@@ -66,14 +66,14 @@ StreamValue StreamValue::Identifier(std::string v) {
   return value;
 }
 
+ValueKind StreamValue::TextKind(std::string_view v) {
+  if (!IsAscii(v)) return ValueKind::Utf8String;
+  return v.size() <= 255 ? ValueKind::String : ValueKind::LString;
+}
+
 StreamValue StreamValue::Text(std::string v) {
   StreamValue value;
-  if (!IsAscii(v))
-    value.kind = ValueKind::Utf8String;
-  else if (v.size() <= 255)
-    value.kind = ValueKind::String;
-  else
-    value.kind = ValueKind::LString;
+  value.kind = TextKind(v);
   value.text = std::move(v);
   return value;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelmor {
@@ -48,6 +49,7 @@ struct StreamValue {
   static StreamValue Boolean(bool v);
   static StreamValue Identifier(std::string v);
   static StreamValue Text(std::string v);  // String, LString or Utf8String as the writer would
+  static ValueKind TextKind(std::string_view v);  // the kind Text gives
   static StreamValue Bytes(std::string v);
   static StreamValue SetOf(std::vector<std::string> names);
   static StreamValue Nil() {

@@ -54,8 +54,10 @@ ObjectPtr FromRecord(const ComponentRecord& record, const ClassRegistry& classes
   if (!cls || !cls->create) throw FileError(source, "unknown class \"" + record.className + "\"");
   ObjectPtr object = cls->create();
   object->Name = record.name;
+  const PropertyTable& table = PropertyTableOf(*cls);
+  std::size_t next = 0;
   for (const auto& property : record.properties) {
-    const PropertyInfo* info = FindProperty(*cls, property.name);
+    const PropertyInfo* info = table.Find(property.name, next);
     if (!info)
       throw FileError(source,
                       "class " + record.className + " has no property \"" + property.name + "\"");
@@ -89,6 +91,31 @@ std::vector<const PropertyInfo*> PropertiesOf(const ClassInfo& cls) {
 
 std::vector<const PropertyInfo*> AllProperties(const ClassInfo& cls) {
   return PropertiesOf(cls);
+}
+
+PropertyTable::PropertyTable(const ClassInfo& cls) {
+  // Each entry resolved as by name, so a hidden base property gives the derived one.
+  for (const PropertyInfo* p : PropertiesOf(cls)) entries_.push_back(FindProperty(cls, p->name));
+}
+
+const PropertyInfo* PropertyTable::Find(std::string_view name, std::size_t& next) const {
+  const std::size_t n = entries_.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t i = next + k;
+    if (i >= n) i -= n;
+    if (entries_[i]->name == name) {
+      next = i + 1;
+      return entries_[i];
+    }
+  }
+  return nullptr;
+}
+
+const PropertyTable& PropertyTableOf(const ClassInfo& cls) {
+  static std::mutex mutex;
+  static std::map<const ClassInfo*, PropertyTable> tables;
+  std::lock_guard lock(mutex);
+  return tables.try_emplace(&cls, cls).first->second;
 }
 
 ComponentRecord ObjectToRecord(const TGLBaseSceneObject& object) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scene/class_registry.h"
 #include "scene/component_record.h"
@@ -25,5 +26,21 @@ ObjectPtr ReadObjectStream(std::string_view bytes, const ClassRegistry& classes,
 
 // The streamed properties of a class, base class first.
 std::vector<const PropertyInfo*> AllProperties(const ClassInfo& cls);
+
+// The properties of a class by stream name as a reader looks them up: exact names, a derived
+// class's property hiding a base class's of the same name.
+class PropertyTable {
+ public:
+  explicit PropertyTable(const ClassInfo& cls);
+  // `next` carries the place after the last name found: a stream lists the properties in the
+  // table's order, so the name looked for is usually the next entry. Start it at 0.
+  const PropertyInfo* Find(std::string_view name, std::size_t& next) const;
+
+ private:
+  std::vector<const PropertyInfo*> entries_;  // base class first, as written
+};
+
+// Made once per class.
+const PropertyTable& PropertyTableOf(const ClassInfo& cls);
 
 }  // namespace zelmor

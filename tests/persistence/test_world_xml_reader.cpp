@@ -8,6 +8,9 @@
 #include "persistence/world_xml_reader.h"
 #include "persistence/xml_document.h"
 #include "persistence/xml_values.h"
+#include "scene/class_registry.h"
+#include "scene/file_error.h"
+#include "scene/object_streaming.h"
 #include "support/temp_dir.h"
 
 namespace zelmor {
@@ -132,6 +135,74 @@ TEST(WorldXmlReader, SameObjectsAndErrorsAsTheDocument) {
     EXPECT_EQ(actual.records, expected.records);
     EXPECT_EQ(OutsideObjects(fast), OutsideObjects(plain));
   }
+}
+
+// Read with classes, the elements become objects without records: the same objects, the same
+// rejections (skipped objects) and the same conversion errors, which win over a rejection met
+// earlier in the same element.
+TEST(WorldXmlReader, ObjectsMadeDirectlyAreThoseOfTheRecords) {
+  const ClassRegistry classes = ClassRegistry::SceneClasses();
+  const std::string head =
+      "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n  <NbObjets>9</NbObjets>\r\n<Objets>";
+  const std::string position =
+      "<Position.Coordinates type=\"binary\">0000803F00000040000040400000803F"
+      "</Position.Coordinates>";
+  const std::string objects[] = {
+      // properties out of table order, a child with its own child, a name and a tag
+      "<TGLDummyCube name=\"G\" type=\"object\"><CubeSize type=\"float\">2.5</CubeSize>" +
+          position + "<Tag type=\"smallint\">300</Tag><TGLCube name=\"C\" type=\"object\">" +
+          position + "<TGLSphere type=\"object\"><Visible type=\"boolean\">False</Visible>" +
+          "</TGLSphere></TGLCube><TGLCube type=\"inline\" order=\"1\"></TGLCube></TGLDummyCube>",
+      // rejected: unknown property, unknown class, a value of the wrong kind, a bad child
+      "<TGLCube type=\"object\"><Nope type=\"longint\">1</Nope></TGLCube>",
+      "<TGLNothing type=\"object\"></TGLNothing>",
+      "<TGLCube type=\"object\"><Tag type=\"string\">x</Tag></TGLCube>",
+      "<TGLCube type=\"object\"><TGLNothing type=\"object\"></TGLNothing></TGLCube>",
+      "<TGLCube type=\"object\"><Position.Coordinates type=\"binary\">00</Position.Coordinates>"
+      "</TGLCube>",
+      // rejected first, then a conversion error: the error is what counts
+      "<TGLCube type=\"object\"><Nope type=\"longint\">1</Nope><Tag type=\"longint\">z</Tag>"
+      "</TGLCube>",
+      "<TGLNothing type=\"object\"><TGLCube type=\"object\"></TGLCube><Tag type=\"longint\">1"
+      "</Tag></TGLNothing>",
+      // texts decoded, a name that is not ASCII
+      "<TGLCube name=\"Caf&#233;\" type=\"object\"><Material.Texture.Image.PictureFileName "
+      "type=\"unknown\">a&amp;b&#233;.png</Material.Texture.Image.PictureFileName></TGLCube>",
+  };
+  std::string body = head;
+  for (const auto& o : objects) body += o;
+  body += "</Objets></FichierZelmor>";
+  test::TempDir dir;
+  const auto file = dir / "w.bjt";
+  test::WriteFile(file, body);
+
+  TGmXML plain;
+  const Converted expected = ThroughDocument(file, plain);
+  TGmXML fast;
+  WorldXmlObjects actual = LoadWorldXml(file, fast, &classes);
+  ASSERT_TRUE(actual.converted);
+  ASSERT_EQ(actual.objects.size(), std::size(objects));
+  ASSERT_EQ(expected.records.size(), std::size(objects));
+  std::size_t made = 0;
+  for (std::size_t i = 0; i < std::size(objects); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(actual.errors[i].value_or(""), expected.errors[i]);
+    if (!expected.errors[i].empty()) {
+      EXPECT_EQ(actual.objects[i], nullptr);
+      continue;
+    }
+    ObjectPtr reference;
+    try {
+      reference = ObjectFromRecord(expected.records[i], classes, "test");
+    } catch (const FileError&) {
+    }
+    ASSERT_EQ(actual.objects[i] != nullptr, reference != nullptr);
+    if (!reference) continue;
+    ++made;
+    EXPECT_EQ(ObjectToRecord(*actual.objects[i]), ObjectToRecord(*reference));
+  }
+  EXPECT_EQ(made, 2u);
+  EXPECT_EQ(std::count(expected.errors.begin(), expected.errors.end(), ""), 7);
 }
 
 }  // namespace
