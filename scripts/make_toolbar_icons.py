@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""Draws the toolbar icons as simple vector pictures and writes the two toolbar strips.
+"""Draws the toolbar icons as simple vector pictures and writes the two toolbar strips and the
+program's icon.
 
 data/ToolBar_Small.bmp holds 32-pixel icons, data/ToolBar_Big.bmp 46-pixel ones, side by side
 in the order of their image indices. The colour of pixel (1, 1) is the transparent colour, so
-every icon keeps a margin of background. Plain Python 3, no modules beyond the standard library.
+every icon keeps a margin of background. data/zelmor.png is the program's 64-pixel icon, with an
+alpha channel. Plain Python 3, no modules beyond the standard library.
 """
 
 import math
 import os
 import struct
 import sys
+import zlib
 
 KEY = (255, 0, 255)  # transparent colour
 SUB = 4  # sub-samples per pixel side
@@ -262,6 +265,29 @@ def write_bmp(path, rows):
         out.write(header + info + data)
 
 
+def write_png(path, rows):
+    """RGBA PNG; the transparent colour becomes alpha 0."""
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)
+        for colour in row:
+            raw += bytes(colour) + (b"\0" if colour == KEY else b"\xff")
+
+    def chunk(kind, payload):
+        body = kind + payload
+        return struct.pack(">I", len(payload)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                  chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+# The program's icon: a blue cube on a turning orange ring.
+PROGRAM_ICON = [ring(ORANGE, 0.5, 0.55, 0.4, 0.07)] + cube(0.22, 0.2, 0.44, BLUE, LIGHT_BLUE,
+                                                               (30, 80, 170))
+
+
 def make_strip(size):
     icons = [render_icon(shapes, size) for shapes in ICONS]
     return [sum((icon[y] for icon in icons), []) for y in range(size)]
@@ -273,6 +299,7 @@ def main():
     assert len(ICONS) == 19
     write_bmp(os.path.join(data, "ToolBar_Small.bmp"), make_strip(32))
     write_bmp(os.path.join(data, "ToolBar_Big.bmp"), make_strip(46))
+    write_png(os.path.join(data, "zelmor.png"), render_icon(PROGRAM_ICON, 64))
 
 
 if __name__ == "__main__":

@@ -30,6 +30,8 @@ ProgramFolders CurrentProgramFolders() {
   folders.Program = ProgramFolderOf(folders.Executable);
   const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   if (!config.isEmpty()) folders.Config = P(config) / "zelmor";
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (!data.isEmpty()) folders.DataHome = P(data);
   folders.Temp = P(QDir::tempPath());
   folders.Documents = P(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   return folders;

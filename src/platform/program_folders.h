@@ -14,6 +14,8 @@ struct ProgramFolders {
   std::filesystem::path Config;
   // The system temporary folder.
   std::filesystem::path Temp;
+  // $XDG_DATA_HOME: where the desktop looks for the file types of the user's programs.
+  std::filesystem::path DataHome;
   // The user's documents folder: the files folder when the program's own is not writable.
   std::filesystem::path Documents;
 };

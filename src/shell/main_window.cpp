@@ -21,10 +21,14 @@
 
 #include "animation/world_file_animations.h"
 #include "persistence/open_world.h"
+#include "platform/desktop_refresh.h"
 #include "platform/qt_dialogs.h"
 #include "scene/file_error.h"
 #include "settings/language_texts.h"
 #include "settings/window_texts.h"
+#include "shell/about_box.h"
+#include "shell/configuration_dialog.h"
+#include "shell/progress_window.h"
 #include "shell/toolbar_images.h"
 #include "views/scene_viewer.h"
 #include "views/view_form.h"
@@ -214,13 +218,15 @@ void TFObjet::BuildWidgets() {
   connect(anim, &QToolButton::clicked, this, [this] { ToolButton_AnimClick(); });
   anim->setEnabled(false);  // the animation window comes later
   toolBar3_->addSeparator();
-  AddButton(toolBar3_, "ToolButton_Config", 18, false)->setEnabled(false);
+  connect(AddButton(toolBar3_, "ToolButton_Config", 18, false), &QToolButton::clicked, this,
+          [this] { ToolButton_ConfigClick(); });
   QToolButton* didacticiel = AddButton(toolBar1_, "ToolButton_Didacticiel", 2, false);
   dropDown(didacticiel, popupDidacticiel_);
   // Created disabled and never enabled; help stays reachable through F1.
   didacticiel->setEnabled(false);
   AddButton(toolBar1_, "ToolButton_Aide", 0, false)->setEnabled(false);
-  AddButton(toolBar1_, "ToolButton_APropos", 1, false)->setEnabled(false);
+  connect(AddButton(toolBar1_, "ToolButton_APropos", 1, false), &QToolButton::clicked, this,
+          [this] { ToolButton_AProposClick(); });
 
   panel1_ = new QWidget(this);
   panel1_->setObjectName(QStringLiteral("Panel1"));
@@ -301,7 +307,17 @@ void TFObjet::FormCreate() {
   Options = loaded.State;
   FirstRun = loaded.FirstRun;
   if (!loaded.Message.empty()) dialogs_->Message(loaded.Message);
-  // Registering the file types when the option is on comes with the configuration dialog.
+  const std::filesystem::path icon = ProgramFolder / "zelmor.png";
+  std::error_code noIcon;
+  const bool hasIcon = std::filesystem::is_regular_file(icon, noIcon);
+  if (hasIcon) QApplication::setWindowIcon(QIcon(Q(icon.string())));
+  const std::filesystem::path dataHome = folders.DataHome;
+  fileTypes_ = std::make_unique<FileTypes>(
+      FileTypeRegistration{dataHome, folders.Executable, hasIcon ? icon : std::filesystem::path()},
+      [dataHome] { RefreshDesktopDatabases(dataHome); });
+  // Renewed at every start while the option is on, so a moved program stays the one that opens
+  // the files; a failure here is not worth a message at each start.
+  if (Options.FileAssociation && !dataHome.empty()) fileTypes_->Register();
 
   const LanguageLoad language =
       LoadLanguage(language_, ProgramFolder / kLanguagesFolderName, Options.LanguageFile);
@@ -443,6 +459,20 @@ void TFObjet::ToolButton_QuitterClick() {
   close();
 }
 
+void TFObjet::ToolButton_ConfigClick() {
+  const bool wasBusy = state_->Occupe;
+  state_->Occupe = true;
+  TFConfiguration dialog(*this);
+  dialog.exec();
+  dialog.Finish();
+  state_->Occupe = wasBusy;
+}
+
+void TFObjet::ToolButton_AProposClick() {
+  TAboutBox box(this, language_.TextAtPath("Title"), VersionText);
+  box.exec();
+}
+
 void TFObjet::closeEvent(QCloseEvent* event) {
   FormCloseQuery();
   event->accept();
@@ -532,8 +562,9 @@ void TFObjet::OuvreMonde(const std::filesystem::path& file) {
   state_->GroupeCourant = &scene_.World();
   animations_.Clear();
   const ClassRegistry classes = EditorClasses();
-  WorldContext context{classes, *dialogs_,  language_, scene_.GLMaterialLibrary1,
-                       nullptr, VersionText};
+  TFPBar progress(this);
+  WorldContext context{classes,   *dialogs_,  language_, scene_.GLMaterialLibrary1,
+                       &progress, VersionText};
   try {
     WorldFileAnimations fileAnimations(animations_, classes, file.string());
     zelmor::OuvreMonde(scene_.World(), file, context, &fileAnimations);

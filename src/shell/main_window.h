@@ -14,6 +14,7 @@
 
 #include "animation/obj_animations.h"
 #include "platform/held_keys.h"
+#include "settings/file_association.h"
 #include "settings/language_doc.h"
 #include "settings/options_state.h"
 #include "shell/shell_environment.h"
@@ -63,6 +64,10 @@ class TFObjet : public QWidget, public ViewHost {
   void ApplyLanguage();
   void ChooseLanguage();
   void ToolButton_QuitterClick();
+  void ToolButton_ConfigClick();
+  void ToolButton_AProposClick();
+  // The desktop's registration of .bjt and .anm files with this executable.
+  FileTypes& FileTypesOfEditor() { return *fileTypes_; }
   // A second start handed this file over: restore, come to the front and open it if it exists.
   void HandOver(const QString& file);
   // Opens a world file by name (the open commands, the command line and the hand-over).
@@ -160,6 +165,7 @@ class TFObjet : public QWidget, public ViewHost {
   MainScene scene_;
   std::unique_ptr<EditingState> state_;
   std::unique_ptr<ComboObjectList> objectList_;
+  std::unique_ptr<FileTypes> fileTypes_;
   LanguageDoc language_;
   TObjAnimations animations_;
   SharedRenderer renderers_;

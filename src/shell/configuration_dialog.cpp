@@ -1,0 +1,122 @@
+#include "shell/configuration_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "settings/configuration.h"
+#include "shell/main_window.h"
+
+namespace zelmor {
+namespace {
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+template <typename Widget>
+Widget* Place(QWidget* parent, const char* name, int x, int y, int width = 0, int height = 0) {
+  auto* widget = new Widget(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->move(x, y);
+  if (width > 0) widget->resize(width, height);
+  return widget;
+}
+
+}  // namespace
+
+TFConfiguration::TFConfiguration(TFObjet& owner)
+    : QDialog(&owner),
+      owner_(owner),
+      labelLangue_(Place<QLabel>(this, "LabelLangue", 16, 12, 150, 17)),
+      labelCheminFichiers_(Place<QLabel>(this, "LabelCheminFichiers", 16, 60, 150, 17)),
+      radioGroup1_(Place<QGroupBox>(this, "RadioGroup1", 56, 144, 177, 57)),
+      radioButtons_(new QButtonGroup(this)),
+      checkBoxAssociation_(Place<QCheckBox>(this, "CheckBoxAssociation", 56, 216, 177, 17)),
+      buttonOK_(Place<QPushButton>(this, "ButtonOK", 104, 264, 105, 25)),
+      buttonLangue_(Place<QPushButton>(this, "ButtonLangue", 176, 8, 97, 25)),
+      buttonCheminFichiers_(Place<QPushButton>(this, "ButtonCheminFichiers", 176, 56, 97, 25)),
+      editCheminFichiers_(Place<QLineEdit>(this, "EditCheminFichiers", 16, 88, 257, 21)) {
+  setObjectName(QStringLiteral("FConfiguration"));
+  setFixedSize(298, 346);
+  auto* radioLayout = new QVBoxLayout(radioGroup1_);
+  radioLayout->setContentsMargins(8, 4, 8, 4);
+  radioLayout->setSpacing(2);
+  for (int index = 0; index < 2; ++index) {
+    auto* button = new QRadioButton(radioGroup1_);
+    button->setObjectName(QStringLiteral("RadioGroup1_%1").arg(index));
+    radioLayout->addWidget(button);
+    radioButtons_->addButton(button, index);
+  }
+  buttonOK_->setDefault(true);
+
+  const OptionsState& options = owner_.Options;
+  ApplyTexts();
+  // Setting the state runs the check box's command: with the association on, opening the
+  // dialog writes the registration again.
+  connect(checkBoxAssociation_, &QCheckBox::toggled, this,
+          [this](bool checked) { CheckBoxAssociationClick(checked); });
+  checkBoxAssociation_->setChecked(options.FileAssociation);
+  radioButtons_->button(options.SmallButtons ? 1 : 0)->setChecked(true);
+  connect(radioButtons_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+    if (checked) RadioGroup1Click(index);
+  });
+  editCheminFichiers_->setText(Q(options.FilesFolder.string()));
+
+  connect(buttonOK_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(buttonLangue_, &QPushButton::clicked, this, [this] { ButtonLangueClick(); });
+  connect(buttonCheminFichiers_, &QPushButton::clicked, this,
+          [this] { ButtonCheminFichiersClick(); });
+}
+
+void TFConfiguration::ApplyTexts() {
+  const Texts& texts = owner_.Language();
+  setWindowTitle(Q(texts.TextAtPath("Hints\\Setting")));
+  labelLangue_->setText(Q(LanguageLabelText(texts, owner_.Options.LanguageFile)));
+  labelLangue_->adjustSize();
+  checkBoxAssociation_->setText(Q(texts.TextAtPath("Hints\\FileAssociation")));
+  radioButtons_->button(0)->setText(Q(texts.TextAtPath("Hints\\BigButtons")));
+  radioButtons_->button(1)->setText(Q(texts.TextAtPath("Hints\\SmallButtons")));
+  buttonLangue_->setText(Q(texts.TextAtPath("Hints\\Choose")));
+  buttonOK_->setText(Q(texts.TextAtPath("Hints\\OK")));
+  labelCheminFichiers_->setText(Q(texts.TextAtPath("Hints\\FilesDir")));
+  labelCheminFichiers_->adjustSize();
+  buttonCheminFichiers_->setText(Q(texts.TextAtPath("Hints\\Modify")));
+}
+
+void TFConfiguration::Finish() {
+  AcceptFilesFolderText(owner_.Options, editCheminFichiers_->text().toStdString());
+}
+
+void TFConfiguration::ButtonLangueClick() {
+  owner_.ChooseLanguage();
+  ApplyTexts();
+}
+
+void TFConfiguration::ButtonCheminFichiersClick() {
+  const std::string text = ChooseFilesFolder(owner_.Options, owner_.UserDialogs(),
+                                             editCheminFichiers_->text().toStdString(),
+                                             owner_.Language().TextAtPath("Hints\\FilesDir"));
+  editCheminFichiers_->setText(Q(text));
+}
+
+void TFConfiguration::RadioGroup1Click(int index) {
+  if (owner_.Options.SmallButtons == (index == 1)) return;
+  owner_.Options.SmallButtons = !owner_.Options.SmallButtons;
+  owner_.LayoutToolbar();
+}
+
+void TFConfiguration::CheckBoxAssociationClick(bool checked) {
+  const bool state = SetFileAssociation(owner_.Options, owner_.UserDialogs(), owner_.Language(),
+                                        checked, owner_.FileTypesOfEditor());
+  const QSignalBlocker quiet(checkBoxAssociation_);
+  checkBoxAssociation_->setChecked(state);
+}
+
+}  // namespace zelmor
