@@ -1,5 +1,6 @@
 #include "persistence/component_xml.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -338,6 +339,38 @@ void ObjectToText(const ComponentRecord& record, std::size_t level, std::string&
   CloseTagLine(out, record.className);
 }
 
+void ObjectToText(const TGLBaseSceneObject& object, std::size_t level, std::string& out,
+                  AdjustValue adjust, int depth) {
+  if (depth > kMaxDepth) throw ConversionError("objects nested too deeply");
+  const std::string_view class_name = object.ClassName();
+  Indent(out, level);
+  out += '<';
+  out += class_name;
+  if (!object.Name.empty()) {
+    out += " name=\"";
+    out += object.Name;
+    out += '"';
+  }
+  out += " type=\"object\">";
+  // The element is one line until it turns out to hold something.
+  bool open = false;
+  const auto open_element = [&] {
+    if (!open) out += kLineEnd;
+    open = true;
+  };
+  ForEachStreamedValue(object, [&](const PropertyInfo& p, StreamValue& value) {
+    if (adjust) adjust(p.name, value);
+    open_element();
+    ValueToText(value, p.name, p.name, level + 1, out);
+  });
+  for (const auto& child : object.Children()) {
+    open_element();
+    ObjectToText(*child, level + 1, out, adjust, depth + 1);
+  }
+  if (open) Indent(out, level);
+  CloseTagLine(out, class_name);
+}
+
 // --- XML to stream
 
 // ASCII case folding: type names and the identifier words are ASCII, so folding other bytes
@@ -352,6 +385,19 @@ bool SameNoCase(std::string_view a, std::string_view b) {
     if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   return true;
 }
+
+// The value of each hexadecimal digit; 16 for any other byte.
+constexpr auto kHexValues = [] {
+  std::array<unsigned char, 256> values{};
+  for (auto& v : values) v = 16;
+  for (int c = '0'; c <= '9'; ++c)
+    values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) {
+    values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'A' + 10);
+    values[static_cast<std::size_t>(c - 'A' + 'a')] = static_cast<unsigned char>(c - 'A' + 10);
+  }
+  return values;
+}();
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -534,6 +580,17 @@ void ValueFromXmlInto(const Access& access, typename Access::Handle element, int
       Reset(v, ValueKind::Binary);
       std::string& bytes = v.text;
       bytes.resize(text.size() / 2);
+      if (text.size() % 2 == 0) {
+        // The common case: digits only, two per byte.
+        unsigned bad = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+          const unsigned high = kHexValues[static_cast<unsigned char>(text[2 * i])];
+          const unsigned low = kHexValues[static_cast<unsigned char>(text[2 * i + 1])];
+          bad |= high | low;
+          bytes[i] = static_cast<char>(high * 16 + low);
+        }
+        if (bad < 16) return;
+      }
       std::size_t digits = 0;
       bool nonHex = false;
       int high = 0;
@@ -856,6 +913,11 @@ void AppendComponentXml(const ComponentRecord& record, TGmXmlNodeList& list) {
 
 void AppendComponentXmlText(const ComponentRecord& record, std::size_t level, std::string& out) {
   ObjectToText(record, level, out, 0);
+}
+
+void AppendObjectXmlText(const TGLBaseSceneObject& object, std::size_t level, std::string& out,
+                         AdjustValue adjust) {
+  ObjectToText(object, level, out, adjust, 0);
 }
 
 void AppendComponentXml(std::string_view stream, TGmXML& document) {

@@ -27,6 +27,12 @@ void AppendComponentXml(const ComponentRecord& record, TGmXmlNodeList& list);
 // elements. Throws ConversionError as AppendComponentXml does.
 void AppendComponentXmlText(const ComponentRecord& record, std::size_t level, std::string& out);
 
+// The same straight from an object and its children, as ObjectToRecord streams them; adjust, when
+// given, may change each value before it is written.
+using AdjustValue = void (*)(std::string_view property, StreamValue& value);
+void AppendObjectXmlText(const TGLBaseSceneObject& object, std::size_t level, std::string& out,
+                         AdjustValue adjust = nullptr);
+
 // XML to stream: the first top-level element of the text (optionally after the declaration
 // line) as a binary component stream. Throws ConversionError for texts that do not convert.
 std::string ComponentXmlToStream(std::string_view xml_text);

@@ -1,9 +1,13 @@
 #include "persistence/world_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "persistence/component_xml.h"
 #include "persistence/material_library_record.h"
@@ -26,6 +30,15 @@ namespace {
 
 constexpr std::string_view kPictureProperty = "Material.Texture.Image.PictureFileName";
 constexpr std::size_t kLegacyNameBytes = 251;
+constexpr std::size_t kSaveChunk = 1 << 20;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string SystemFault(std::string_view what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
 
 std::string PathText(const std::filesystem::path& p) {
   return p.string();
@@ -245,19 +258,10 @@ void OuvreFichierBinaire(bool withNames, TGLBaseSceneObject& namingRoot,
   if (animations && !reader.AtEnd()) animations->ReadLegacyStream(reader);
 }
 
-ComponentRecord RecordForFile(const TGLBaseSceneObject& object) {
-  ComponentRecord record = ObjectToRecord(object);
-  // Pictures are stored by file name: the save copies them next to the world file.
-  std::vector<ComponentRecord*> stack{&record};
-  while (!stack.empty()) {
-    ComponentRecord* r = stack.back();
-    stack.pop_back();
-    for (auto& p : r->properties)
-      if (p.name == kPictureProperty && p.value.IsText())
-        p.value = StreamValue::Text(std::filesystem::path(p.value.text).filename().string());
-    for (auto& c : r->children) stack.push_back(&c);
-  }
-  return record;
+// Pictures are stored by file name: the save copies them next to the world file.
+void PictureByFileName(std::string_view property, StreamValue& value) {
+  if (property == kPictureProperty && value.IsText())
+    value = StreamValue::Text(std::filesystem::path(value.text).filename().string());
 }
 
 void CopyIfAbsent(const std::filesystem::path& source, const std::filesystem::path& folder) {
@@ -320,7 +324,7 @@ void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* a
   CopieFichiersModeles(world, file.parent_path());
   TGmXML document;
   auto& nodes = document.Nodes;
-  nodes.OpenElement("FichierZelmor");
+  const TGmXmlNode& root = nodes.OpenElement("FichierZelmor");
   nodes.OpenElement("Version").SetTextValue(context.versionText);
   nodes.CloseElement();
   nodes.OpenElement("NbObjets").SetIntegerValue(world.Count());
@@ -328,45 +332,55 @@ void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* a
   nodes.OpenElement("MaterialLibrary");
   AppendComponentXml(MaterialLibraryToRecord(context.materials), nodes);
   nodes.CloseElement();
-  // The objects are written as text straight away: an element per property would be most of the
-  // save's work. Objets stays empty in the document and its text is put in its place.
-  std::string objects;
-  objects.reserve(static_cast<std::size_t>(world.Count()) * 512);
-  for (const auto& object : world.Children()) {
-    try {
-      AppendComponentXmlText(RecordForFile(*object), 2, objects);
-    } catch (const ConversionError& e) {
-      throw FileError(PathText(file), "object " + object->Name + ": " + e.what());
-    }
-  }
 
-  const TGmXmlNode& objets = nodes.OpenElement("Objets");
-  nodes.CloseElement();
-  if (animations && animations->HasAnimations()) animations->WriteXml(document);
-  nodes.CloseElement();
-
-  const TGmXmlNode& root = *nodes.FirstNode();
+  // The objects are written as text straight from the scene, in chunks, the way the document
+  // writer would lay out their elements: an element per property and the whole text in memory
+  // were most of a large save's time.
   std::string text;
-  text.reserve(objects.size() + 4096);
+  text.reserve(2 * kSaveChunk);
   text += TGmXmlNodeList::DeclarationText();
   text += "\r\n";
   text += root.OpenTagText();
   text += "\r\n";
-  for (std::size_t i = 0; i < root.Children.Count(); ++i) {
-    const TGmXmlNode& child = root.Children[i];
-    if (&child != &objets) {
-      document.AppendNodeText(text, child);
-    } else if (objects.empty()) {
-      text += "  <Objets></Objets>\r\n";
-    } else {
-      text += "  <Objets>\r\n";
-      text += objects;
-      text += "  </Objets>\r\n";
+  for (std::size_t i = 0; i < root.Children.Count(); ++i)
+    document.AppendNodeText(text, root.Children[i]);
+
+  const std::string target = PathText(file);
+  PendingFile pending(file);
+  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(pending.path().c_str(), "wb"));
+  if (!out) throw FileError(target, SystemFault("cannot be created"));
+  const auto flush = [&] {
+    if (std::fwrite(text.data(), 1, text.size(), out.get()) != text.size())
+      throw FileError(target, SystemFault("cannot be written"));
+    text.clear();
+  };
+  if (world.Children().empty()) {
+    text += "  <Objets></Objets>\r\n";
+  } else {
+    text += "  <Objets>\r\n";
+    for (const auto& object : world.Children()) {
+      try {
+        AppendObjectXmlText(*object, 2, text, PictureByFileName);
+      } catch (const ConversionError& e) {
+        throw FileError(target, "object " + object->Name + ": " + e.what());
+      }
+      if (text.size() >= kSaveChunk) flush();
     }
+    text += "  </Objets>\r\n";
   }
+  // Objets stays empty in the document: its place among the elements is all that counts.
+  const std::size_t after_objets = root.Children.Count() + 1;
+  nodes.OpenElement("Objets");
+  nodes.CloseElement();
+  if (animations && animations->HasAnimations()) animations->WriteXml(document);
+  nodes.CloseElement();
+  for (std::size_t i = after_objets; i < root.Children.Count(); ++i)
+    document.AppendNodeText(text, root.Children[i]);
   text += root.CloseTagText();
   text += "\r\n";
-  WriteFileSafely(file, text);
+  flush();
+  if (std::fclose(out.release()) != 0) throw FileError(target, SystemFault("cannot be written"));
+  pending.Commit();
 }
 
 void CopieFichiersModeles(const TGLBaseSceneObject& root, const std::filesystem::path& folder) {

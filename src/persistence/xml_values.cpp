@@ -44,6 +44,13 @@ double TextToFloat(std::string_view text) {
 std::string FloatToText(double value) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
   if (value == 0) return "0";
+  // Whole numbers below 1E15 are their integer digits (the general form's fixed notation).
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    char digits[24];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(value));
+    return std::string(digits, end.ptr);
+  }
   // 15 significant digits, rounded once; then trailing zeros go.
   char buffer[64];
   const auto result =

@@ -118,17 +118,24 @@ const PropertyTable& PropertyTableOf(const ClassInfo& cls) {
   return tables.try_emplace(&cls, cls).first->second;
 }
 
-ComponentRecord ObjectToRecord(const TGLBaseSceneObject& object) {
-  ComponentRecord record;
-  record.className = std::string(object.ClassName());
-  record.name = object.Name;
+void ForEachStreamedValue(const TGLBaseSceneObject& object,
+                          const std::function<void(const PropertyInfo&, StreamValue&)>& visit) {
   const ClassDefaults& defaults = Defaults(object.Class());
   for (std::size_t i = 0; i < defaults.properties.size(); ++i) {
     const PropertyInfo* p = defaults.properties[i];
     StreamValue value = p->get(object);
     if (!defaults.values.empty() && defaults.values[i] == value) continue;
-    record.properties.push_back({std::string(p->name), std::move(value)});
+    visit(*p, value);
   }
+}
+
+ComponentRecord ObjectToRecord(const TGLBaseSceneObject& object) {
+  ComponentRecord record;
+  record.className = std::string(object.ClassName());
+  record.name = object.Name;
+  ForEachStreamedValue(object, [&](const PropertyInfo& p, StreamValue& value) {
+    record.properties.push_back({std::string(p.name), std::move(value)});
+  });
   record.children.reserve(object.Children().size());
   for (const auto& child : object.Children()) record.children.push_back(ObjectToRecord(*child));
   return record;

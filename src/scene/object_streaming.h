@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,11 @@ namespace zelmor {
 // An object with its children as a component record: every streamed property of its class
 // chain, base class first, that differs from a new instance's value.
 ComponentRecord ObjectToRecord(const TGLBaseSceneObject& object);
+
+// The properties ObjectToRecord keeps for the object itself (not its children), in the same
+// order, each handed to visit with a value it may change.
+void ForEachStreamedValue(const TGLBaseSceneObject& object,
+                          const std::function<void(const PropertyInfo&, StreamValue&)>& visit);
 
 // Re-creates an object with its children. An unknown class, an unknown property or a value of
 // the wrong kind throws FileError(source, fault).

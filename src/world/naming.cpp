@@ -1,7 +1,7 @@
 #include "world/naming.h"
 
-#include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 #include "world/reserved_names.h"
@@ -50,14 +50,35 @@ NameIndex::NameIndex(const TGLBaseSceneObject& root) : root_(&root) {
   for (const auto& child : root.Children()) AddSubtree(*child);
 }
 
+namespace {
+
+char Fold(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
 std::string NameIndex::Key(std::string_view name) {
   std::string key(name);
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : key) c = Fold(c);
   return key;
 }
 
+std::size_t NameIndex::NoCaseHash::operator()(std::string_view name) const {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
+  return static_cast<std::size_t>(h);
+}
+
+bool NameIndex::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
 int NameIndex::Count(std::string_view name) const {
-  auto it = counts_.find(Key(name));
+  auto it = counts_.find(name);
   return it == counts_.end() ? 0 : it->second;
 }
 
@@ -66,17 +87,21 @@ bool NameIndex::IsTaken(std::string_view name) const {
 }
 
 void NameIndex::Add(std::string_view name) {
-  std::string key = Key(name);
-  if (++counts_[key] == 1) Retaken(key);
+  auto it = counts_.find(name);
+  if (it == counts_.end()) {
+    counts_.emplace(std::string(name), 1);
+    Retaken(name);
+  } else if (++it->second == 1) {
+    Retaken(name);
+  }
 }
 
 void NameIndex::Remove(std::string_view name) {
-  std::string key = Key(name);
-  auto it = counts_.find(key);
+  auto it = counts_.find(name);
   if (it == counts_.end()) return;
   if (--it->second > 0) return;
   counts_.erase(it);
-  Freed(key);
+  Freed(name);
 }
 
 namespace {
@@ -93,7 +118,9 @@ bool SplitCounter(std::string_view key, std::string_view& base, long long& count
 
 }  // namespace
 
-void NameIndex::Freed(const std::string& key) {
+void NameIndex::Freed(std::string_view name) {
+  if (counters_.empty()) return;  // no base looked up yet
+  const std::string key = Key(name);
   std::string_view base;
   long long k = 0;
   if (!SplitCounter(key, base, k)) return;
@@ -101,7 +128,9 @@ void NameIndex::Freed(const std::string& key) {
   if (it != counters_.end() && k < it->second.frontier) it->second.holes.insert(k);
 }
 
-void NameIndex::Retaken(const std::string& key) {
+void NameIndex::Retaken(std::string_view name) {
+  if (counters_.empty()) return;  // no base looked up yet
+  const std::string key = Key(name);
   std::string_view base;
   long long k = 0;
   if (!SplitCounter(key, base, k)) return;

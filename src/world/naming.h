@@ -41,8 +41,18 @@ class NameIndex {
  private:
   static std::string Key(std::string_view name);
   // A name freed (count down to zero) or taken again (count up from zero).
-  void Freed(const std::string& key);
-  void Retaken(const std::string& key);
+  void Freed(std::string_view name);
+  void Retaken(std::string_view name);
+
+  // Names compared without regard to (ASCII) case, looked up without a folded copy.
+  struct NoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
 
   // What is known of the counters of one base: every counter from 1 below the frontier is
   // taken, except the holes. Looking a base up scans from the frontier once; removals and
@@ -53,8 +63,8 @@ class NameIndex {
   };
 
   const TGLBaseSceneObject* root_;
-  std::unordered_map<std::string, int> counts_;
-  std::unordered_map<std::string, Counters> counters_;  // by lower-case base
+  std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> counts_;  // by name as first met
+  std::unordered_map<std::string, Counters> counters_;                    // by lower-case base
 };
 
 // Gives the object a name that no other object under the root bears (case ignored):

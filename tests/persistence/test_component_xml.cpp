@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "persistence/component_xml.h"
@@ -145,6 +146,51 @@ TEST(ComponentXml, TextWriterGivesTheDocumentText) {
   ComponentRecord wide = WithProperty("Big", StreamValue::Integer(INT64_MAX));
   std::string text;
   EXPECT_THROW(AppendComponentXmlText(wide, 0, text), ConversionError);
+}
+
+// Objects are written without a record in between: the text must be the record's.
+TEST(ComponentXml, ObjectTextIsTheTextOfItsRecord) {
+  TGLDummyCube group;
+  group.Name = "Groupe";
+  group.Position.SetPoint(1, 2, 3);
+  group.AddNewChild<TGLDummyCube>();  // unnamed, all defaults: a one-line element
+  auto& cube = group.AddNewChild<TGLCube>();
+  cube.Name = "Cube";
+  cube.Material.Texture.PictureFileName = "/images/brique.png";
+  cube.AddNewChild<TGLSphere>().Name = "S";
+  const TGLBaseSceneObject* objects[] = {&group, &group.Child(0), &group.Child(1)};
+  for (const TGLBaseSceneObject* o : objects) {
+    std::string expected = "x";
+    AppendComponentXmlText(ObjectToRecord(*o), 1, expected);
+    std::string text = "x";
+    AppendObjectXmlText(*o, 1, text);
+    EXPECT_EQ(text, expected);
+  }
+  std::string adjusted;
+  AppendObjectXmlText(cube, 0, adjusted, [](std::string_view property, StreamValue& value) {
+    if (property == "Material.Texture.Image.PictureFileName") value = StreamValue::Text("b.png");
+  });
+  EXPECT_NE(adjusted.find(">b.png<"), std::string::npos) << adjusted;
+}
+
+TEST(ComponentXml, NumbersInGeneralFormWithFifteenDigits) {
+  const std::pair<double, std::string_view> cases[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {100, "100"},
+      {-7, "-7"},
+      {999999999999999, "999999999999999"},
+      {1e15, "1E15"},
+      {123456789012345678.0, "1.23456789012346E17"},
+      {0.1, "0.1"},
+      {1.5, "1.5"},
+      {-2.5, "-2.5"},
+      {static_cast<double>(0.15f), "0.150000005960464"},
+      {1e20, "1E20"},
+      {1.5e-6, "1.5E-6"},
+      {0.00001, "0.00001"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(FloatToText(value), text) << value;
 }
 
 TEST(ComponentXml, TextsAreEscapedAndTypedAsStored) {

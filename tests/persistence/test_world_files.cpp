@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "persistence/component_xml.h"
+#include "persistence/material_library_record.h"
 #include "persistence/world_files.h"
 #include "persistence/xml_document.h"
 #include "scene/byte_io.h"
@@ -297,6 +299,60 @@ TEST_F(WorldFilesTest, BadFilesGiveClearErrors) {
   }
   EXPECT_THROW(Open(dir.path()), FileError);
   EXPECT_THROW(Open(dir / "absent.bjt"), FileError);
+}
+
+// The save writes the objects as text in chunks; the file must be, byte for byte, the document
+// of the same elements: objects with and without properties, a nested group, a picture stored by
+// file name, enough objects to span several chunks, and the elements that follow Objets.
+TEST_F(WorldFilesTest, SavedBytesAreThoseOfTheDocument) {
+  for (int i = 0; i < 12000; ++i) {
+    auto& cube = World().AddNewChild<TGLCube>();
+    cube.Name = "Cube" + std::to_string(i);
+    cube.Position.SetPoint(static_cast<float>(i), 0.5f, -2);
+    if (i % 3 == 0) cube.SetTurnAngle(static_cast<float>(i % 360));
+  }
+  World().AddNewChild<TGLDummyCube>();  // unnamed, all defaults
+  auto& group = World().AddNewChild<TGLDummyCube>();
+  group.Name = "Groupe";
+  auto& textured = group.AddNewChild<TGLSphere>();
+  textured.Name = "Boule";
+  textured.Material.Texture.PictureFileName = (dir / "absente" / "brique.png").string();
+  FakeAnimations animations;
+  animations.has = true;
+
+  const auto saved = dir / "monde.anm";
+  EnregistreFichier(World(), &animations, saved, context);
+
+  TGmXML expected;
+  auto& nodes = expected.Nodes;
+  nodes.OpenElement("FichierZelmor");
+  nodes.OpenElement("Version").SetTextValue(context.versionText);
+  nodes.CloseElement();
+  nodes.OpenElement("NbObjets").SetIntegerValue(World().Count());
+  nodes.CloseElement();
+  nodes.OpenElement("MaterialLibrary");
+  AppendComponentXml(MaterialLibraryToRecord(scene.GLMaterialLibrary1), nodes);
+  nodes.CloseElement();
+  nodes.OpenElement("Objets");
+  for (const auto& object : World().Children()) {
+    ComponentRecord record = ObjectToRecord(*object);
+    for (auto& child : record.children)
+      for (auto& p : child.properties)
+        if (p.name == "Material.Texture.Image.PictureFileName")
+          p.value = StreamValue::Text("brique.png");
+    AppendComponentXml(record, nodes);
+  }
+  nodes.CloseElement();
+  animations.WriteXml(expected);
+  nodes.CloseElement();
+  const std::string bytes = ReadFile(saved);
+  EXPECT_GT(bytes.size(), 2u << 20);
+  EXPECT_TRUE(bytes == expected.XmlText());
+
+  World().DeleteChildren();
+  EnregistreFichier(World(), nullptr, saved, context);
+  EXPECT_NE(ReadFile(saved).find("\r\n  <Objets></Objets>\r\n</FichierZelmor>\r\n"),
+            std::string::npos);
 }
 
 }  // namespace
