@@ -294,6 +294,7 @@ void TFObjet::FormCreate() {
     connect(gui, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState s) { ApplicationStateChanged(s); });
   keys_.Install();
+  QCoreApplication::instance()->installEventFilter(this);
   move(0, 0);
   resize(ScreenWidth(), height());
   CommandLineFile = environment_.CommandLineFile;
@@ -447,6 +448,21 @@ void TFObjet::ApplicationStateChanged(Qt::ApplicationState s) {
 }
 
 bool TFObjet::eventFilter(QObject* watched, QEvent* event) {
+  // Every change to the scene starts with the user's hand, a hand-over or playback; input
+  // anywhere in the editor lets the next frame draw the perspective view again.
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      changed_ = true;
+      break;
+    default:
+      break;
+  }
   // The frame loop and the views rest while the object chooser has the focus.
   if (watched == comboBox1_ && state_) {
     if (event->type() == QEvent::FocusIn) state_->Occupe = true;

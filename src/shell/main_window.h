@@ -106,6 +106,9 @@ class TFObjet : public QWidget, public ViewHost {
   void GLSceneViewerMouseMove(SceneViewer& sender, QMouseEvent& event) override;
   void GLSceneViewerMouseUp(SceneViewer& sender, QMouseEvent& event) override;
 
+  // Something the perspective view shows may have changed: the next frame draws it.
+  void SceneChanged() { changed_ = true; }
+
   // The open view window of a kind, or null.
   TViewForm* View(ViewKind kind);
   HeldKeySet& Keys() { return keys_; }
@@ -176,6 +179,7 @@ class TFObjet : public QWidget, public ViewHost {
   QElapsedTimer clock_;
   double lastTick_ = 0;
   bool inFrame_ = false;
+  bool changed_ = true;
   bool shown_ = false;
   bool closed_ = false;
   bool sceneMenuAutoPopup_ = false;

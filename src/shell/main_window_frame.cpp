@@ -24,8 +24,7 @@ void TFObjet::StartFrameTimer() {
   const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
   cadencer_.setTimerType(Qt::PreciseTimer);
   cadencer_.setInterval(std::max(1, static_cast<int>(std::lround(1000.0 / rate))));
-  connect(
-      &cadencer_, &QTimer::timeout, this, [this] { FrameTimerTick(); }, Qt::UniqueConnection);
+  connect(&cadencer_, &QTimer::timeout, this, &TFObjet::FrameTimerTick, Qt::UniqueConnection);
   lastTick_ = Now();
   cadencer_.start();
 }
@@ -59,15 +58,21 @@ void TFObjet::GLCadencer1Progress(double /*deltaTime*/, double newTime) {
     return;
   }
   TViewForm* perspective = View(ViewKind::kPerspective);
-  if (Placement(ViewKind::kPerspective).Visible && perspective) perspective->Viewer().update();
-  if (animationWindowVisible_ && Playing) {
+  const bool playing = animationWindowVisible_ && Playing;
+  // An unchanged scene is not drawn again: the editor at rest leaves the processor alone.
+  if (Placement(ViewKind::kPerspective).Visible && perspective && (changed_ || playing))
+    perspective->Viewer().update();
+  changed_ = false;
+  if (playing) {
     animations_.Advance(newTime);
     Actuel = animations_.GetActuel();
   }
   LastFrameTime = newTime;
   if (LastFrameTime - TipTime > 10) ShowNextTip();
   if (LastFrameTime - FpsTime > 1) {
-    if (Placement(ViewKind::kPerspective).Visible && perspective) {
+    // At rest the caption keeps the last rate it showed.
+    if (Placement(ViewKind::kPerspective).Visible && perspective &&
+        perspective->Viewer().FramesDrawn() > 0) {
       setWindowTitle(
           QString::fromStdString(FpsCaption(language_, perspective->Viewer().FramesPerSecond())));
       perspective->Viewer().ResetFrameCounter();

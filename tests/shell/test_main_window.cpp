@@ -15,6 +15,7 @@
 #include "scene/camera.h"
 #include "settings/language_doc.h"
 #include "shell_fixture.h"
+#include "views/scene_viewer.h"
 #include "views/view_form.h"
 
 namespace zelmor {
@@ -405,6 +406,36 @@ TEST_F(ShellTest, TheCaptionShowsThePerspectiveFrameRateOnceASecondUntilItCloses
   Frame(3);
   EXPECT_EQ(window.windowTitle(), rate + "*");
   EXPECT_DOUBLE_EQ(window.FpsTime, 3);
+}
+
+TEST_F(ShellTest, TheFrameLoopRunsByItselfAndDrawsThePerspectiveOnlyAfterAChange) {
+  WriteUserOptions("0", "");
+  window_ = std::make_unique<TFObjet>([&] {
+    ShellEnvironment environment = Environment(1280);
+    environment.RunFrameTimer = true;
+    environment.Clock = nullptr;  // the window's own steady clock
+    return environment;
+  }());
+  TFObjet& window = *window_;
+  window.show();
+  ASSERT_NE(window.View(ViewKind::kPerspective), nullptr);
+  SceneViewer& viewer = window.View(ViewKind::kPerspective)->Viewer();
+  window.FpsTime = 1e9;  // no caption step resets the frame count during the test
+  QTest::qWait(300);
+  EXPECT_GT(window.LastFrameTime, 0);
+  EXPECT_GT(viewer.FramesDrawn(), 0);
+
+  // At rest the frames go on without drawing.
+  const double first = window.LastFrameTime;
+  const int drawn = viewer.FramesDrawn();
+  QTest::qWait(300);
+  EXPECT_GT(window.LastFrameTime, first);
+  EXPECT_EQ(viewer.FramesDrawn(), drawn);
+
+  // Input anywhere in the editor lets the next frame draw.
+  QTest::mouseMove(&window, QPoint(10, 10));
+  QTest::qWait(100);
+  EXPECT_GT(viewer.FramesDrawn(), drawn);
 }
 
 }  // namespace
