@@ -103,8 +103,29 @@ void DecodeLegacyTexts(ComponentRecord& record) {
 
 // Picture names become paths in the world's folder; a missing picture is told and the object
 // stays untextured.
+bool HasPicture(const TGLBaseSceneObject& o) {
+  const auto* custom = As<TGLCustomSceneObject>(&o);
+  return custom && !custom->Material.Texture.PictureFileName.empty();
+}
+
+// Most objects read have no picture anywhere in their subtree: told without collecting it.
+bool AnyPicture(const TGLBaseSceneObject& object) {
+  if (HasPicture(object)) return true;
+  if (object.Children().empty()) return false;
+  std::vector<const TGLBaseSceneObject*> stack;
+  for (const auto& child : object.Children()) stack.push_back(child.get());
+  while (!stack.empty()) {
+    const TGLBaseSceneObject* o = stack.back();
+    stack.pop_back();
+    if (HasPicture(*o)) return true;
+    for (const auto& child : o->Children()) stack.push_back(child.get());
+  }
+  return false;
+}
+
 void ResolvePictures(TGLBaseSceneObject& object, const std::filesystem::path& folder,
                      WorldContext& context) {
+  if (!AnyPicture(object)) return;
   std::vector<TGLBaseSceneObject*> all;
   PostOrder(object, all);
   for (TGLBaseSceneObject* o : all) {
