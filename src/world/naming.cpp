@@ -46,7 +46,7 @@ NameIndex::NameIndex(const TGLBaseSceneObject& root) : root_(&root) {
     objects += o->Children().size();
     for (const auto& child : o->Children()) stack.push_back(child.get());
   }
-  counts_.reserve(objects);
+  Grow(objects);
   for (const auto& child : root.Children()) AddSubtree(*child);
 }
 
@@ -64,22 +64,60 @@ std::string NameIndex::Key(std::string_view name) {
   return key;
 }
 
-std::size_t NameIndex::NoCaseHash::operator()(std::string_view name) const {
+std::uint64_t NameIndex::Hash(std::string_view name) {
   std::uint64_t h = 14695981039346656037ull;  // FNV-1a
   for (char c : name) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
-  return static_cast<std::size_t>(h);
+  return h;
 }
 
-bool NameIndex::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+bool NameIndex::SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (Fold(a[i]) != Fold(b[i])) return false;
   return true;
 }
 
+std::size_t NameIndex::Probe(std::string_view name, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = static_cast<std::size_t>(hash) & mask;
+  while (slots_[i].count != 0) {
+    if (slots_[i].hash == hash && SameName(slots_[i].name, name)) return i;
+    i = (i + 1) & mask;
+  }
+  return i;
+}
+
+void NameIndex::Grow(std::size_t at_least) {
+  std::size_t size = 16;
+  while (size < 2 * at_least) size *= 2;
+  if (size <= slots_.size()) return;
+  std::vector<Slot> old = std::move(slots_);
+  slots_ = std::vector<Slot>(size);
+  for (Slot& slot : old) {
+    if (slot.count == 0) continue;
+    slots_[Probe(slot.name, slot.hash)] = std::move(slot);
+  }
+}
+
+// Backward-shift deletion: later entries of the probe run move up, so no run is ever cut.
+void NameIndex::EraseSlot(std::size_t slot) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t hole = slot;
+  for (std::size_t j = (hole + 1) & mask; slots_[j].count != 0; j = (j + 1) & mask) {
+    const std::size_t home = static_cast<std::size_t>(slots_[j].hash) & mask;
+    // The entry stays when its home lies cyclically in (hole, j].
+    const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (stays) continue;
+    slots_[hole] = std::move(slots_[j]);
+    hole = j;
+  }
+  slots_[hole] = Slot();
+  --used_;
+}
+
 int NameIndex::Count(std::string_view name) const {
-  auto it = counts_.find(name);
-  return it == counts_.end() ? 0 : it->second;
+  if (slots_.empty()) return 0;
+  return slots_[Probe(name, Hash(name))].count;
 }
 
 bool NameIndex::IsTaken(std::string_view name) const {
@@ -87,20 +125,23 @@ bool NameIndex::IsTaken(std::string_view name) const {
 }
 
 void NameIndex::Add(std::string_view name) {
-  auto it = counts_.find(name);
-  if (it == counts_.end()) {
-    counts_.emplace(std::string(name), 1);
-    Retaken(name);
-  } else if (++it->second == 1) {
-    Retaken(name);
+  if (2 * (used_ + 1) > slots_.size()) Grow(used_ + 1);
+  const std::uint64_t hash = Hash(name);
+  Slot& slot = slots_[Probe(name, hash)];
+  if (slot.count == 0) {
+    slot.name.assign(name);
+    slot.hash = hash;
+    ++used_;
   }
+  if (++slot.count == 1) Retaken(name);
 }
 
 void NameIndex::Remove(std::string_view name) {
-  auto it = counts_.find(name);
-  if (it == counts_.end()) return;
-  if (--it->second > 0) return;
-  counts_.erase(it);
+  if (slots_.empty()) return;
+  const std::size_t at = Probe(name, Hash(name));
+  if (slots_[at].count == 0) return;
+  if (--slots_[at].count > 0) return;
+  EraseSlot(at);
   Freed(name);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "scene/scene_object.h"
 
@@ -44,15 +46,19 @@ class NameIndex {
   void Freed(std::string_view name);
   void Retaken(std::string_view name);
 
-  // Names compared without regard to (ASCII) case, looked up without a folded copy.
-  struct NoCaseHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const;
+  // The counts by name (case ignored), in one open-addressed table: names as first met, with
+  // their hash, so a look-up costs one probe run and no folded copy.
+  struct Slot {
+    std::string name;
+    std::uint64_t hash = 0;
+    int count = 0;  // 0: free slot
   };
-  struct NoCaseEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
+  static std::uint64_t Hash(std::string_view name);
+  static bool SameName(std::string_view a, std::string_view b);
+  // The slot holding the name, or the free slot where it would go.
+  std::size_t Probe(std::string_view name, std::uint64_t hash) const;
+  void Grow(std::size_t at_least);
+  void EraseSlot(std::size_t slot);
 
   // What is known of the counters of one base: every counter from 1 below the frontier is
   // taken, except the holes. Looking a base up scans from the frontier once; removals and
@@ -63,8 +69,9 @@ class NameIndex {
   };
 
   const TGLBaseSceneObject* root_;
-  std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> counts_;  // by name as first met
-  std::unordered_map<std::string, Counters> counters_;                    // by lower-case base
+  std::vector<Slot> slots_;  // size a power of two, at most half used
+  std::size_t used_ = 0;
+  std::unordered_map<std::string, Counters> counters_;  // by lower-case base
 };
 
 // Gives the object a name that no other object under the root bears (case ignored):

@@ -1,5 +1,6 @@
 #include "world/naming.h"
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -229,6 +230,43 @@ TEST(ReservedNamesTest, MainWindowComponentsAreReserved) {
     EXPECT_TRUE(IsReservedName(name)) << name;
   for (const char* name : {"Cube", "Label", "Worlds", ""}) EXPECT_FALSE(IsReservedName(name));
   for (std::string_view name : ReservedNames()) EXPECT_TRUE(IsValidIdentifier(name)) << name;
+}
+
+// The index counts names through many additions and removals (the table grows and closes the
+// gaps of removed names) exactly as a plain count by lower-case name does.
+TEST(NameIndexTest, CountsFollowAddsAndRemovesWithoutRegardToCase) {
+  TGLDummyCube root;
+  NameIndex index(root);
+  std::map<std::string, int> reference;
+  std::mt19937 random(7);
+  const auto name_of = [](unsigned n, bool upper) {
+    std::string name = "Obj" + std::to_string(n % 3000);
+    if (upper) name[1] = 'B';
+    return name;
+  };
+  for (int step = 0; step < 60000; ++step) {
+    const unsigned n = random();
+    const std::string name = name_of(n, (n >> 20) & 1);
+    std::string key = name;
+    key[1] = 'b';
+    if (step < 20000 || (n >> 21) % 3 != 0) {
+      index.Add(name);
+      ++reference[key];
+    } else {
+      index.Remove(name);
+      if (auto it = reference.find(key); it != reference.end() && --it->second == 0)
+        reference.erase(it);
+    }
+    if (step % 5000 == 4999) {
+      for (unsigned k = 0; k < 3000; ++k) {
+        const std::string probe = name_of(k, k % 2);
+        std::string probe_key = probe;
+        probe_key[1] = 'b';
+        const auto it = reference.find(probe_key);
+        ASSERT_EQ(index.Count(probe), it == reference.end() ? 0 : it->second) << probe;
+      }
+    }
+  }
 }
 
 }  // namespace
