@@ -423,7 +423,7 @@ enum class XmlType {
 
 XmlType ClassifyType(std::string_view type) {
   // Told apart by length first: one comparison per element in the common case.
-  const auto is = [type](std::string_view name) { return SameNoCase(type, name); };
+  const auto is = [type](std::string_view name) { return type == name || SameNoCase(type, name); };
   switch (type.size()) {
     case 3:
       if (is("set")) return XmlType::kSet;
