@@ -12,8 +12,10 @@ void OuvreMonde(TGLBaseSceneObject& world, const std::filesystem::path& file, Wo
                 WorldAnimations* animations) {
   world.DeleteChildren();
   WorldAnimations* read = IsAnimationFile(file) ? animations : nullptr;
-  OuvreFichier(world, true, read, world, file, context);
-  NomsUniques(world);
+  // One index serves the reading and the unique-name pass after it.
+  NameIndex names(world);
+  OuvreFichier(names, true, read, world, file, context);
+  NomsUniques(names);
 }
 
 }  // namespace zelmor

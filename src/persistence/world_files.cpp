@@ -174,7 +174,7 @@ void ShowProgress(WorldContext& context, bool show, const char* key, int percent
   if (show && context.progress) context.progress->Show(context.texts.TextAtPath(key), percent);
 }
 
-void OuvreFichier2(TGLBaseSceneObject& namingRoot, bool show, WorldAnimations* animations,
+void OuvreFichier2(NameIndex& index, bool show, WorldAnimations* animations,
                    TGLBaseSceneObject& target, const std::filesystem::path& file,
                    WorldContext& context) {
   const std::string source = PathText(file);
@@ -196,7 +196,8 @@ void OuvreFichier2(TGLBaseSceneObject& namingRoot, bool show, WorldAnimations* a
   if (!objects && count > 0) throw FileError(source, "the element Objets is missing");
   const std::size_t available =
       converted.converted ? converted.objects.size() : (objects ? objects->Children.Count() : 0);
-  NameIndex index(namingRoot);
+  // Bounded by the elements present: the count itself comes from the file.
+  index.Reserve(index.Size() + std::min<std::size_t>(available, static_cast<std::size_t>(count)));
   for (std::int64_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::size_t>(i);
     if (at >= available)
@@ -216,7 +217,8 @@ void OuvreFichier2(TGLBaseSceneObject& namingRoot, bool show, WorldAnimations* a
     }
     Place(ReadObject(record, source, context), folder, index, target, context);
   }
-  ChargeModeles(target, folder, context);
+  // Containers replaced by their models take names the index no longer sees: counted afresh.
+  if (ChargeModeles(target, folder, context)) index = NameIndex(index.Root());
   std::filesystem::path library = file;
   library.replace_extension(".gll");
   std::error_code ec;
@@ -229,12 +231,10 @@ void OuvreFichier2(TGLBaseSceneObject& namingRoot, bool show, WorldAnimations* a
 }
 
 // The object records of the binary formats: N, then N length-prefixed component streams.
-void ReadBinaryRecords(ByteReader& reader, TGLBaseSceneObject& namingRoot,
-                       TGLBaseSceneObject& target, const std::filesystem::path& folder,
-                       WorldContext& context) {
+void ReadBinaryRecords(ByteReader& reader, NameIndex& index, TGLBaseSceneObject& target,
+                       const std::filesystem::path& folder, WorldContext& context) {
   std::int32_t count = reader.I32();
   if (count < 0) reader.Fail("negative object count " + std::to_string(count));
-  NameIndex index(namingRoot);
   for (std::int32_t i = 0; i < count; ++i) {
     std::int32_t length = reader.I32();
     if (length < 0 || static_cast<std::size_t>(length) > reader.Remaining())
@@ -252,14 +252,13 @@ void ReadBinaryRecords(ByteReader& reader, TGLBaseSceneObject& namingRoot,
   }
 }
 
-void OuvreFichierBinaire(bool withNames, TGLBaseSceneObject& namingRoot,
-                         WorldAnimations* animations, TGLBaseSceneObject& target,
-                         const std::filesystem::path& file, const std::string& bytes,
-                         WorldContext& context) {
+void OuvreFichierBinaire(bool withNames, NameIndex& index, WorldAnimations* animations,
+                         TGLBaseSceneObject& target, const std::filesystem::path& file,
+                         const std::string& bytes, WorldContext& context) {
   const std::filesystem::path folder = file.parent_path();
   ByteReader reader(bytes, PathText(file));
   if (!withNames) reader.I32();  // the format's marker
-  ReadBinaryRecords(reader, namingRoot, target, folder, context);
+  ReadBinaryRecords(reader, index, target, folder, context);
   if (withNames) {
     std::int32_t m = reader.I32();
     if (m < 0 || static_cast<std::size_t>(m) > reader.Remaining() / kLegacyNameBytes)
@@ -271,11 +270,11 @@ void OuvreFichierBinaire(bool withNames, TGLBaseSceneObject& namingRoot,
       std::string name(raw.substr(1, length));
       names.push_back(IsValidUtf8(name) ? name : Windows1252ToUtf8(name));
     }
-    if (!names.empty()) PlaceModeles3ds(target, names, folder);
+    if (!names.empty() && PlaceModeles3ds(target, names, folder)) index = NameIndex(index.Root());
   } else {
     reader.I32();  // read and not used
   }
-  ChargeModeles(target, folder, context);
+  if (ChargeModeles(target, folder, context)) index = NameIndex(index.Root());
   if (animations && !reader.AtEnd()) animations->ReadLegacyStream(reader);
 }
 
@@ -307,6 +306,13 @@ std::string FileNameInFolder(std::string_view name) {
 void OuvreFichier(TGLBaseSceneObject& namingRoot, bool showProgress, WorldAnimations* animations,
                   TGLBaseSceneObject& target, const std::filesystem::path& file,
                   WorldContext& context) {
+  NameIndex index(namingRoot);
+  OuvreFichier(index, showProgress, animations, target, file, context);
+}
+
+void OuvreFichier(NameIndex& index, bool showProgress, WorldAnimations* animations,
+                  TGLBaseSceneObject& target, const std::filesystem::path& file,
+                  WorldContext& context) {
   ShowProgress(context, showProgress, "Divers\\Open", 0);
   auto finish = [&] {
     ShowProgress(context, showProgress, "Divers\\End", 100);
@@ -320,18 +326,16 @@ void OuvreFichier(TGLBaseSceneObject& namingRoot, bool showProgress, WorldAnimat
         static_cast<std::uint32_t>(head[0]) | static_cast<std::uint32_t>(head[1]) << 8 |
         static_cast<std::uint32_t>(head[2]) << 16 | static_cast<std::uint32_t>(head[3]) << 24);
     if (first < 0) {
-      OuvreFichierBinaire(false, namingRoot, animations, target, file, ReadFileStart(file),
-                          context);
+      OuvreFichierBinaire(false, index, animations, target, file, ReadFileStart(file), context);
     } else if (first < 1000) {
       // A file shorter than a count holds no objects.
       if (start.size() >= 4)
-        OuvreFichierBinaire(true, namingRoot, animations, target, file, ReadFileStart(file),
-                            context);
+        OuvreFichierBinaire(true, index, animations, target, file, ReadFileStart(file), context);
       else if (first != 0)
         throw FileError(PathText(file),
                         "truncated after " + std::to_string(start.size()) + " bytes");
     } else {
-      OuvreFichier2(namingRoot, showProgress, animations, target, file, context);
+      OuvreFichier2(index, showProgress, animations, target, file, context);
     }
   } catch (...) {
     finish();
@@ -424,10 +428,11 @@ void CopieFichiersModeles(const TGLBaseSceneObject& root, const std::filesystem:
   }
 }
 
-void PlaceModeles3ds(TGLBaseSceneObject& parent, const std::vector<std::string>& names,
+bool PlaceModeles3ds(TGLBaseSceneObject& parent, const std::vector<std::string>& names,
                      const std::filesystem::path& folder) {
   std::vector<TGLBaseSceneObject*> all;
   PostOrder(parent, all);
+  bool replaced = false;
   for (TGLBaseSceneObject* o : all) {
     if (o == &parent || !Is<TGLDummyCube>(*o) || o->Tag >= -99 || !o->Parent()) continue;
     const std::int64_t index = -static_cast<std::int64_t>(o->Tag) - 100;
@@ -448,13 +453,16 @@ void PlaceModeles3ds(TGLBaseSceneObject& parent, const std::vector<std::string>&
     // The model keeps the placeholder's name: animations of the file refer to it.
     container.Name = o->Name;
     o->Parent()->DeleteChild(*o);
+    replaced = true;
   }
+  return replaced;
 }
 
-void ChargeModeles(TGLBaseSceneObject& parent, const std::filesystem::path& folder,
+bool ChargeModeles(TGLBaseSceneObject& parent, const std::filesystem::path& folder,
                    WorldContext& context) {
   std::vector<TGLBaseSceneObject*> all;
   PostOrder(parent, all);
+  bool replaced = false;
   for (TGLBaseSceneObject* o : all) {
     if (auto* container = As<TObjet3ds>(o); container && container->Parent()) {
       const std::string file = FileNameInFolder(container->NomFichier());
@@ -471,6 +479,7 @@ void ChargeModeles(TGLBaseSceneObject& parent, const std::filesystem::path& fold
       if (TGLDummyCube* box = container->InnerBox()) model.Tag = box->Tag;
       container->Parent()->DeleteChild(*container);
       model.Name = name;
+      replaced = true;
       continue;  // just loaded
     }
     if (auto* model = As<TMyFreeForm>(o)) {
@@ -480,6 +489,7 @@ void ChargeModeles(TGLBaseSceneObject& parent, const std::filesystem::path& fold
         model->Load(folder / model->NomFichier, context.dialogs, context.texts);
     }
   }
+  return replaced;
 }
 
 }  // namespace zelmor

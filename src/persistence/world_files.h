@@ -13,6 +13,8 @@
 
 namespace zelmor {
 
+class NameIndex;
+
 class TGmXML;
 
 // The progress window shown while a world file is read; batch runs pass none.
@@ -52,6 +54,10 @@ struct WorldContext {
 void OuvreFichier(TGLBaseSceneObject& namingRoot, bool showProgress, WorldAnimations* animations,
                   TGLBaseSceneObject& target, const std::filesystem::path& file,
                   WorldContext& context);
+// The same with an index of the names under the naming root, kept up to date for the caller.
+void OuvreFichier(NameIndex& names, bool showProgress, WorldAnimations* animations,
+                  TGLBaseSceneObject& target, const std::filesystem::path& file,
+                  WorldContext& context);
 
 // Writes the XML world file through a temporary file, after copying the model files and
 // texture pictures next to it. Throws FileError; an existing file stays intact on failure.
@@ -63,13 +69,13 @@ void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* a
 void CopieFichiersModeles(const TGLBaseSceneObject& root, const std::filesystem::path& folder);
 
 // Turns the model placeholders of the "Ex" format (dummy cubes tagged -100 and below) into
-// legacy model containers loaded from the named files in the folder.
-void PlaceModeles3ds(TGLBaseSceneObject& parent, const std::vector<std::string>& names,
+// legacy model containers loaded from the named files in the folder. True when it replaced any.
+bool PlaceModeles3ds(TGLBaseSceneObject& parent, const std::vector<std::string>& names,
                      const std::filesystem::path& folder);
 
 // Converts every legacy model container of the subtree into a model and loads every model's
-// mesh from the folder.
-void ChargeModeles(TGLBaseSceneObject& parent, const std::filesystem::path& folder,
+// mesh from the folder. True when it replaced any container.
+bool ChargeModeles(TGLBaseSceneObject& parent, const std::filesystem::path& folder,
                    WorldContext& context);
 
 // A file name read from a world file, as a name inside the world's folder: any folder part is

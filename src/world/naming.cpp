@@ -223,13 +223,19 @@ long long NameIndex::FirstFreeCounter(std::string_view base) {
 
 namespace {
 
+// The object already bears a name that only it bears and that may be given: naming it again
+// would give the same name.
+bool KeepsItsName(const NameIndex& index, const TGLBaseSceneObject& object,
+                  std::string_view baseName) {
+  return !baseName.empty() && baseName == object.Name && index.Count(baseName) == 1 &&
+         IsValidIdentifier(baseName) && !IsReservedName(baseName);
+}
+
 // `counted`: the object is under the index's root, so its names are in the index.
 void NameObject(NameIndex& index, TGLBaseSceneObject& object, std::string baseName, bool counted) {
   // Keeping a name that only this object bears is what the steps below give; taken first, it
   // spares the index a removal and an addition per object in NomsUniques.
-  if (counted && !baseName.empty() && baseName == object.Name && index.Count(baseName) == 1 &&
-      IsValidIdentifier(baseName) && !IsReservedName(baseName))
-    return;
+  if (counted && KeepsItsName(index, object, baseName)) return;
   if (counted) index.Remove(object.Name);
   object.Name.clear();
 
@@ -265,12 +271,18 @@ void NommeObjet(TGLBaseSceneObject& root, TGLBaseSceneObject& object, std::strin
 
 void NomsUniques(TGLBaseSceneObject& root) {
   NameIndex index(root);
+  NomsUniques(index);
+}
+
+void NomsUniques(NameIndex& index) {
+  const TGLBaseSceneObject& root = index.Root();
   std::vector<TGLBaseSceneObject*> stack;
   for (const auto& child : root.Children()) stack.push_back(child.get());
   while (!stack.empty()) {
     TGLBaseSceneObject* o = stack.back();
     stack.pop_back();
-    NameObject(index, *o, o->Name, true);
+    // Most names of an opened world are unique already: checked without a copy of the name.
+    if (!KeepsItsName(index, *o, o->Name)) NameObject(index, *o, o->Name, true);
     for (const auto& child : o->Children()) stack.push_back(child.get());
   }
 }

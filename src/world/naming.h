@@ -37,6 +37,11 @@ class NameIndex {
   void AddSubtree(const TGLBaseSceneObject& object);
   void RemoveSubtree(const TGLBaseSceneObject& object);
 
+  // Room for this many names in all, so a known number of additions never regrows the table.
+  void Reserve(std::size_t names) { Grow(names); }
+  // Distinct names counted.
+  std::size_t Size() const { return used_; }
+
   // The smallest counter >= 1 such that base + counter is free (base ends with a non-digit).
   long long FirstFreeCounter(std::string_view base);
 
@@ -90,5 +95,7 @@ void NommeObjet(NameIndex& index, TGLBaseSceneObject& object, std::string_view b
 // when another one still bears its name at its visit, so objects just appended to the root are
 // renamed and the older ones keep their names.
 void NomsUniques(TGLBaseSceneObject& root);
+// The same with an index that already counts every name under its root.
+void NomsUniques(NameIndex& index);
 
 }  // namespace zelmor

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <unordered_set>
 
@@ -33,11 +32,25 @@ constexpr std::string_view kNames[] = {
     "mo_Cylindre", "mo_Cone", "mo_Tore", "mo_Dodecahedre", "mo_Octahedron", "mo_Teapot",
     "mo_ImporterObjet", "mo_ImporterFichier", "mo_CSG"};
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+char Fold(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// Case is ignored without a folded copy: every name of a world passes here when it opens.
+struct FoldedHash {
+  std::size_t operator()(std::string_view s) const {
+    std::size_t h = 14695981039346656037ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
+    return h;
+  }
+};
+
+struct FoldedEqual {
+  bool operator()(std::string_view a, std::string_view b) const {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Fold(x) == Fold(y); });
+  }
+};
 
 }  // namespace
 
@@ -46,12 +59,9 @@ std::span<const std::string_view> ReservedNames() {
 }
 
 bool IsReservedName(std::string_view name) {
-  static const std::unordered_set<std::string> lowered = [] {
-    std::unordered_set<std::string> set;
-    for (std::string_view n : kNames) set.insert(Lower(n));
-    return set;
-  }();
-  return lowered.contains(Lower(name));
+  static const std::unordered_set<std::string_view, FoldedHash, FoldedEqual> names(
+      std::begin(kNames), std::end(kNames));
+  return names.contains(name);
 }
 
 }  // namespace zelmor
