@@ -2,6 +2,7 @@
 
 #include "persistence/component_xml.h"
 #include "persistence/material_library_record.h"
+#include "persistence/open_world.h"
 #include "persistence/world_files.h"
 #include "persistence/xml_document.h"
 #include "scene/byte_io.h"
@@ -13,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "world/editor_classes.h"
 #include "world/main_scene.h"
+#include "world/naming.h"
 
 namespace zelmor {
 namespace {
@@ -235,6 +237,47 @@ TEST_F(WorldFilesTest, OlderExFormatWithModelPlaceholders) {
   EXPECT_EQ(model->Position.AsAffine(), glm::vec3(4, 5, 6));
   EXPECT_EQ(model->MaxExtent(), glm::vec3(2, 3, 1));
   EXPECT_EQ(animations.legacyRest, "ANIM");
+}
+
+// The open command counts names once for the reading and the unique-name pass after it; models
+// that replace their placeholders and containers must leave the same names as counting afresh.
+TEST_F(WorldFilesTest, OpenCommandNamesLikeAFreshCountAfterModelsReplacedTheirPlaceholders) {
+  WriteFile(dir / "maison.obj", kTriangleObj);
+  TGLDummyCube placeholder;
+  placeholder.Name = "Maison";
+  placeholder.Tag = -100;
+  TGLDummyCube group;
+  group.Name = "Groupe";
+  auto& inner = group.AddNewChild<TGLSphere>();
+  inner.Name = "maison";  // the same name but for case, nested
+  group.AddNewChild<TGLCube>().Name = "Groupe";
+  TGLSphere twin;
+  twin.Name = "Maison";
+  const std::string file = Int32(3) + Record(placeholder) + Record(group) + Record(twin) +
+                           Int32(1) + LegacyName("maison.obj");
+  WriteFile(dir / "vieux.bjt", file);
+
+  auto all_names = [](const TGLBaseSceneObject& root) {
+    std::vector<std::string> names;
+    std::vector<const TGLBaseSceneObject*> stack{&root};
+    while (!stack.empty()) {
+      const TGLBaseSceneObject* o = stack.back();
+      stack.pop_back();
+      if (o != &root) names.push_back(std::string(o->ClassName()) + ":" + o->Name);
+      for (const auto& c : o->Children()) stack.push_back(c.get());
+    }
+    return names;
+  };
+  OuvreMonde(World(), dir / "vieux.bjt", context, nullptr);
+  const std::vector<std::string> shared = all_names(World());
+
+  MainScene fresh;
+  WorldContext freshContext{classes, dialogs, texts, fresh.GLMaterialLibrary1, nullptr, "0.9"};
+  OuvreFichier(fresh.World(), false, nullptr, fresh.World(), dir / "vieux.bjt", freshContext);
+  NomsUniques(fresh.World());
+  EXPECT_EQ(shared, all_names(fresh.World()));
+  ASSERT_EQ(shared.size(), 5u);
+  EXPECT_EQ(shared[0].rfind("TMyFreeForm:", 0), 0u) << shared[0];
 }
 
 TEST_F(WorldFilesTest, OlderFormatOne) {
