@@ -9,25 +9,9 @@
 #include <QScreen>
 #include <QUrl>
 
+#include "shell/placed_widget.h"
+
 namespace zelmor {
-namespace {
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-template <typename Widget>
-Widget* Place(Widget* widget, const char* name, int x, int y, int width = 0, int height = 0) {
-  if (name) widget->setObjectName(QString::fromLatin1(name));
-  widget->move(x, y);
-  if (width > 0)
-    widget->resize(width, height);
-  else
-    widget->adjustSize();
-  return widget;
-}
-
-}  // namespace
 
 AuthorInfo ZelmorAuthor() {
   // Addresses under the reserved ".example" domain until the project has its own.
@@ -76,31 +60,31 @@ TAboutBox::TAboutBox(QWidget* parent, const std::string& title, const std::strin
   setFixedSize(298, 277);
   const AuthorInfo author = ZelmorAuthor();
 
-  auto* panel = Place(new QFrame(this), "Panel1", 8, 8, 281, 201);
+  auto* panel = Placed(new QFrame(this), "Panel1", 8, 8, 281, 201);
   panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  auto* icon = Place(new QLabel(panel), "ProgramIcon", 8, 8, 32, 32);
+  auto* icon = Placed(new QLabel(panel), "ProgramIcon", 8, 8, 32, 32);
   icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-  productName_ = Place(new QLabel(Q(title), panel), "ProductName", 4, 40, 272, 24);
+  productName_ = Placed(new QLabel(QText(title), panel), "ProductName", 4, 40, 272, 24);
   productName_->setAlignment(Qt::AlignCenter);
   QFont big = productName_->font();
   big.setPixelSize(19);
   productName_->setFont(big);
   auto* versionCaption =
-      Place(new QLabel(QStringLiteral("Version"), panel), nullptr, 16, 80, 113, 17);
+      Placed(new QLabel(QStringLiteral("Version"), panel), nullptr, 16, 80, 113, 17);
   versionCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Place(new QLabel(Q(version), panel), "LabelVersion", 144, 80, 129, 17);
-  Place(new QLabel(Q(author.Name), panel), "LabelAuteur", 48, 112);
-  Place(new QLabel(QStringLiteral("2004"), panel), "LabelAnnee", 208, 112);
-  Place(new QLabel(QStringLiteral("Email :"), panel), nullptr, 32, 144);
+  Placed(new QLabel(QText(version), panel), "LabelVersion", 144, 80, 129, 17);
+  Placed(new QLabel(QText(author.Name), panel), "LabelAuteur", 48, 112);
+  Placed(new QLabel(QStringLiteral("2004"), panel), "LabelAnnee", 208, 112);
+  Placed(new QLabel(QStringLiteral("Email :"), panel), nullptr, 32, 144);
   labelEMail_ = new LinkLabel(panel, [this] { OpenUrl(MailUrl()); });
-  labelEMail_->setText(Q(author.EMail));
-  Place(labelEMail_, "LabelEMail", 129, 144);
-  Place(new QLabel(QStringLiteral("Site Web :"), panel), nullptr, 32, 176);
+  labelEMail_->setText(QText(author.EMail));
+  Placed(labelEMail_, "LabelEMail", 129, 144);
+  Placed(new QLabel(QStringLiteral("Site Web :"), panel), nullptr, 32, 176);
   labelSiteWeb_ = new LinkLabel(panel, [this] { OpenUrl(QUrl(labelSiteWeb_->text())); });
-  labelSiteWeb_->setText(Q(author.WebSite));
-  Place(labelSiteWeb_, "LabelSiteWeb", 128, 176);
+  labelSiteWeb_->setText(QText(author.WebSite));
+  Placed(labelSiteWeb_, "LabelSiteWeb", 128, 176);
 
-  auto* ok = Place(new QPushButton(QStringLiteral("OK"), this), "OKButton", 111, 228, 75, 25);
+  auto* ok = Placed(new QPushButton(QStringLiteral("OK"), this), "OKButton", 111, 228, 75, 25);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -12,37 +12,22 @@
 
 #include "settings/configuration.h"
 #include "shell/main_window.h"
+#include "shell/placed_widget.h"
 
 namespace zelmor {
-namespace {
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-template <typename Widget>
-Widget* Place(QWidget* parent, const char* name, int x, int y, int width = 0, int height = 0) {
-  auto* widget = new Widget(parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->move(x, y);
-  if (width > 0) widget->resize(width, height);
-  return widget;
-}
-
-}  // namespace
 
 TFConfiguration::TFConfiguration(TFObjet& owner)
     : QDialog(&owner),
       owner_(owner),
-      labelLangue_(Place<QLabel>(this, "LabelLangue", 16, 12, 150, 17)),
-      labelCheminFichiers_(Place<QLabel>(this, "LabelCheminFichiers", 16, 60, 150, 17)),
-      radioGroup1_(Place<QGroupBox>(this, "RadioGroup1", 56, 144, 177, 57)),
+      labelLangue_(Placed(new QLabel(this), "LabelLangue", 16, 12, 150, 17)),
+      labelCheminFichiers_(Placed(new QLabel(this), "LabelCheminFichiers", 16, 60, 150, 17)),
+      radioGroup1_(Placed(new QGroupBox(this), "RadioGroup1", 56, 144, 177, 57)),
       radioButtons_(new QButtonGroup(this)),
-      checkBoxAssociation_(Place<QCheckBox>(this, "CheckBoxAssociation", 56, 216, 177, 17)),
-      buttonOK_(Place<QPushButton>(this, "ButtonOK", 104, 264, 105, 25)),
-      buttonLangue_(Place<QPushButton>(this, "ButtonLangue", 176, 8, 97, 25)),
-      buttonCheminFichiers_(Place<QPushButton>(this, "ButtonCheminFichiers", 176, 56, 97, 25)),
-      editCheminFichiers_(Place<QLineEdit>(this, "EditCheminFichiers", 16, 88, 257, 21)) {
+      checkBoxAssociation_(Placed(new QCheckBox(this), "CheckBoxAssociation", 56, 216, 177, 17)),
+      buttonOK_(Placed(new QPushButton(this), "ButtonOK", 104, 264, 105, 25)),
+      buttonLangue_(Placed(new QPushButton(this), "ButtonLangue", 176, 8, 97, 25)),
+      buttonCheminFichiers_(Placed(new QPushButton(this), "ButtonCheminFichiers", 176, 56, 97, 25)),
+      editCheminFichiers_(Placed(new QLineEdit(this), "EditCheminFichiers", 16, 88, 257, 21)) {
   setObjectName(QStringLiteral("FConfiguration"));
   setFixedSize(298, 346);
   auto* radioLayout = new QVBoxLayout(radioGroup1_);
@@ -67,7 +52,7 @@ TFConfiguration::TFConfiguration(TFObjet& owner)
   connect(radioButtons_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
     if (checked) RadioGroup1Click(index);
   });
-  editCheminFichiers_->setText(Q(options.FilesFolder.string()));
+  editCheminFichiers_->setText(QText(options.FilesFolder.string()));
 
   connect(buttonOK_, &QPushButton::clicked, this, &QDialog::accept);
   connect(buttonLangue_, &QPushButton::clicked, this, [this] { ButtonLangueClick(); });
@@ -77,17 +62,17 @@ TFConfiguration::TFConfiguration(TFObjet& owner)
 
 void TFConfiguration::ApplyTexts() {
   const Texts& texts = owner_.Language();
-  setWindowTitle(Q(texts.TextAtPath("Hints\\Setting")));
-  labelLangue_->setText(Q(LanguageLabelText(texts, owner_.Options.LanguageFile)));
+  setWindowTitle(QText(texts.TextAtPath("Hints\\Setting")));
+  labelLangue_->setText(QText(LanguageLabelText(texts, owner_.Options.LanguageFile)));
   labelLangue_->adjustSize();
-  checkBoxAssociation_->setText(Q(texts.TextAtPath("Hints\\FileAssociation")));
-  radioButtons_->button(0)->setText(Q(texts.TextAtPath("Hints\\BigButtons")));
-  radioButtons_->button(1)->setText(Q(texts.TextAtPath("Hints\\SmallButtons")));
-  buttonLangue_->setText(Q(texts.TextAtPath("Hints\\Choose")));
-  buttonOK_->setText(Q(texts.TextAtPath("Hints\\OK")));
-  labelCheminFichiers_->setText(Q(texts.TextAtPath("Hints\\FilesDir")));
+  checkBoxAssociation_->setText(QText(texts.TextAtPath("Hints\\FileAssociation")));
+  radioButtons_->button(0)->setText(QText(texts.TextAtPath("Hints\\BigButtons")));
+  radioButtons_->button(1)->setText(QText(texts.TextAtPath("Hints\\SmallButtons")));
+  buttonLangue_->setText(QText(texts.TextAtPath("Hints\\Choose")));
+  buttonOK_->setText(QText(texts.TextAtPath("Hints\\OK")));
+  labelCheminFichiers_->setText(QText(texts.TextAtPath("Hints\\FilesDir")));
   labelCheminFichiers_->adjustSize();
-  buttonCheminFichiers_->setText(Q(texts.TextAtPath("Hints\\Modify")));
+  buttonCheminFichiers_->setText(QText(texts.TextAtPath("Hints\\Modify")));
 }
 
 void TFConfiguration::Finish() {
@@ -103,7 +88,7 @@ void TFConfiguration::ButtonCheminFichiersClick() {
   const std::string text = ChooseFilesFolder(owner_.Options, owner_.UserDialogs(),
                                              editCheminFichiers_->text().toStdString(),
                                              owner_.Language().TextAtPath("Hints\\FilesDir"));
-  editCheminFichiers_->setText(Q(text));
+  editCheminFichiers_->setText(QText(text));
 }
 
 void TFConfiguration::RadioGroup1Click(int index) {

@@ -32,6 +32,14 @@ inline std::filesystem::path ShippedData() {
   return std::filesystem::path(ZELMOR_TEST_DATA).parent_path().parent_path() / "data";
 }
 
+// The Windows element of an options file that keeps every view closed.
+inline const char* const kNoViews =
+    "<Windows>\n"
+    "<optWindow_Perspective>144|6|220|220|n</optWindow_Perspective>\n"
+    "<optWindow_VueFace>188|251|250|250|n</optWindow_VueFace>\n"
+    "<optWindow_VueGauche>160|541|250|250|n</optWindow_VueGauche>\n"
+    "</Windows>\n";
+
 // The application as the editor makes it: one share group for the views, OpenGL 3.3 core. It
 // lives until the process ends: destroying it among the static objects at exit would tear its
 // shared OpenGL context down after the thread storage that needs.

@@ -26,14 +26,8 @@
 namespace zelmor {
 namespace {
 
+using test::kNoViews;
 using test::ShellTest;
-
-const char* const kNoViews =
-    "<Windows>\n"
-    "<optWindow_Perspective>144|6|220|220|n</optWindow_Perspective>\n"
-    "<optWindow_VueFace>188|251|250|250|n</optWindow_VueFace>\n"
-    "<optWindow_VueGauche>160|541|250|250|n</optWindow_VueGauche>\n"
-    "</Windows>\n";
 
 // Runs `act` on the modal dialog that `open` shows, then closes it with its default button.
 void WithModalDialog(const std::function<void()>& open, const std::function<void(QWidget&)>& act) {

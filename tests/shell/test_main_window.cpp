@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -21,14 +22,8 @@
 namespace zelmor {
 namespace {
 
+using test::kNoViews;
 using test::ShellTest;
-
-const char* const kNoViews =
-    "<Windows>\n"
-    "<optWindow_Perspective>144|6|220|220|n</optWindow_Perspective>\n"
-    "<optWindow_VueFace>188|251|250|250|n</optWindow_VueFace>\n"
-    "<optWindow_VueGauche>160|541|250|250|n</optWindow_VueGauche>\n"
-    "</Windows>\n";
 
 std::string EnglishText(std::string_view key) {
   LanguageDoc english;
@@ -421,9 +416,9 @@ TEST_F(ShellTest, TheFrameLoopRunsByItselfAndDrawsThePerspectiveOnlyAfterAChange
   ASSERT_NE(window.View(ViewKind::kPerspective), nullptr);
   SceneViewer& viewer = window.View(ViewKind::kPerspective)->Viewer();
   window.FpsTime = 1e9;  // no caption step resets the frame count during the test
-  QTest::qWait(300);
-  EXPECT_GT(window.LastFrameTime, 0);
-  EXPECT_GT(viewer.FramesDrawn(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.LastFrameTime > 0; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.FramesDrawn() > 0; }, 3000));
+  QTest::qWait(200);  // the windows' first exposures are drawn
 
   // At rest the frames go on without drawing.
   const double first = window.LastFrameTime;
@@ -433,9 +428,10 @@ TEST_F(ShellTest, TheFrameLoopRunsByItselfAndDrawsThePerspectiveOnlyAfterAChange
   EXPECT_EQ(viewer.FramesDrawn(), drawn);
 
   // Input anywhere in the editor lets the next frame draw.
-  QTest::mouseMove(&window, QPoint(10, 10));
-  QTest::qWait(100);
-  EXPECT_GT(viewer.FramesDrawn(), drawn);
+  QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&window, &move);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.FramesDrawn() > drawn; }, 3000));
 }
 
 }  // namespace
