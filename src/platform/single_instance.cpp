@@ -57,7 +57,12 @@ class HandOverConnection : public QObject {
     if (buffer_.size() < 4 + static_cast<qsizetype>(size)) return;
     const QString file = QString::fromUtf8(buffer_.mid(4, static_cast<qsizetype>(size)));
     Finish();
-    if (!file.isEmpty()) emit server_.FileHandedOver(file);
+    // Told from the event loop, not from inside the socket's signal: the receiver may run
+    // events that delete this connection and its socket.
+    if (!file.isEmpty())
+      QMetaObject::invokeMethod(
+          &server_, [server = &server_, file] { emit server->FileHandedOver(file); },
+          Qt::QueuedConnection);
   }
 
   void Finish() {

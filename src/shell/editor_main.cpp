@@ -9,6 +9,7 @@
 
 #include "platform/program_folders.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 #include "shell/main_window.h"
 
 namespace zelmor {
@@ -42,6 +43,8 @@ int RunEditor(int argc, char** argv) {
     if (start.Server)
       QObject::connect(start.Server.get(), &SingleInstanceServer::FileHandedOver, &window,
                        [&window](const QString& handed) { window.HandOver(handed); });
+    // Ended from outside (logout, kill, Ctrl+C): closed like the window, options kept.
+    TerminationSignals endings([&window] { window.close(); });
     window.show();
     status = app.exec();
   }

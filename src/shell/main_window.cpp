@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "animation/world_file_animations.h"
 #include "persistence/open_world.h"
@@ -561,16 +562,22 @@ void TFObjet::OpenCommand(const char* item) {
 }
 
 void TFObjet::HandOver(const QString& file) {
-  // Acted on at once, also under a dialog of this editor.
+  // Acted on at once, also under a dialog of this editor; but a world being read is finished
+  // first (its reading may be waiting on a message box), then the handed file is opened.
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
+  if (opening_) {
+    pendingHandOver_ = file;
+    return;
+  }
   const std::filesystem::path path(file.toStdString());
   std::error_code error;
   if (!file.isEmpty() && std::filesystem::is_regular_file(path, error)) OuvreMonde(path);
 }
 
 void TFObjet::OuvreMonde(const std::filesystem::path& file) {
+  opening_ = true;
   state_->Deselectionne();
   const bool wasBusy = state_->Occupe;
   state_->Occupe = true;
@@ -594,6 +601,11 @@ void TFObjet::OuvreMonde(const std::filesystem::path& file) {
   QApplication::restoreOverrideCursor();
   // A hand-over under a dialog leaves that dialog's command busy.
   state_->Occupe = wasBusy;
+  opening_ = false;
+  if (!pendingHandOver_.isEmpty()) {
+    const QString next = std::exchange(pendingHandOver_, QString());
+    QTimer::singleShot(0, this, [this, next] { HandOver(next); });
+  }
 }
 
 }  // namespace zelmor

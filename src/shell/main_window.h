@@ -179,6 +179,8 @@ class TFObjet : public QWidget, public ViewHost {
   QElapsedTimer clock_;
   double lastTick_ = 0;
   bool inFrame_ = false;
+  bool opening_ = false;
+  QString pendingHandOver_;
   bool changed_ = true;
   bool shown_ = false;
   bool closed_ = false;

@@ -11,13 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "persistence/world_files.h"
 #include "scene/camera.h"
 #include "settings/language_doc.h"
 #include "shell_fixture.h"
 #include "views/scene_viewer.h"
 #include "views/view_form.h"
+#include "world/editor_classes.h"
+#include "world/main_scene.h"
+#include "world/my_free_form.h"
 
 namespace zelmor {
 namespace {
@@ -432,6 +437,56 @@ TEST_F(ShellTest, TheFrameLoopRunsByItselfAndDrawsThePerspectiveOnlyAfterAChange
                    Qt::NoModifier);
   QApplication::sendEvent(&window, &move);
   EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.FramesDrawn() > drawn; }, 3000));
+}
+
+// Answers the first message by handing a file over, as a second start does while the message
+// box of a world being read is up.
+class HandOverDuringMessage : public test::ScriptedDialogs {
+ public:
+  void Message(const std::string& text) override {
+    ScriptedDialogs::Message(text);
+    if (window && !handed.isEmpty()) window->HandOver(std::exchange(handed, QString()));
+  }
+  TFObjet* window = nullptr;
+  QString handed;
+};
+
+TEST_F(ShellTest, AFileHandedOverWhileAWorldIsReadOpensOnceThatReadEnds) {
+  WriteUserOptions("0", test::kNoViews);
+  // A world whose model is missing: its read stops at a message box.
+  const std::filesystem::path first = dir_ / "un" / "monde.bjt";
+  const std::filesystem::path second = dir_ / "deux" / "autre.bjt";
+  std::filesystem::create_directories(first.parent_path());
+  std::filesystem::create_directories(second.parent_path());
+  {
+    MainScene scene;
+    scene.World().AddNewChild<TMyFreeForm>().NomFichier = "absent.obj";
+    scene.World().AddNewChild<TGLCube>().Name = "Cube";
+    const ClassRegistry classes = EditorClasses();
+    SilentDialogs silent;
+    MapTexts texts;
+    WorldContext context{classes, silent, texts, scene.GLMaterialLibrary1, nullptr, "0.9"};
+    EnregistreFichier(scene.World(), nullptr, first, context);
+    scene.World().DeleteChildren();
+    EnregistreFichier(scene.World(), nullptr, second, context);
+  }
+  HandOverDuringMessage dialogs;
+  dialogs.handed = QString::fromStdString(second.string());
+  window_ = std::make_unique<TFObjet>([&] {
+    ShellEnvironment environment = Environment(1280);
+    environment.UserDialogs = &dialogs;
+    return environment;
+  }());
+  dialogs.window = window_.get();
+  window_->show();
+
+  window_->HandOver(QString::fromStdString(first.string()));
+  // The first world was read to its end before the handed file replaced it.
+  EXPECT_TRUE(dialogs.handed.isEmpty());
+  EXPECT_EQ(window_->Options.FilesFolder, first.parent_path());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return window_->Options.FilesFolder == second.parent_path(); }, 3000));
+  EXPECT_EQ(window_->Scene().World().Count(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+// The editor as its user starts it: the real executable under the test's display, with its own
+// configuration, data and temporary folders so that it meets no other editor.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "qt_app.h"
+#include "support/run_zelmor.h"
+#include "support/temp_dir.h"
+
+namespace zelmor {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kWorld =
+    "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n  <Version>x</Version>\r\n"
+    "  <NbObjets>0</NbObjets>\r\n  <Objets>\r\n  </Objets>\r\n</FichierZelmor>\r\n";
+
+class EditorProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::App();
+    for (const char* folder : {"config/zelmor", "data", "runtime", "tmp", "a", "b"})
+      fs::create_directories(dir_ / folder);
+    fs::permissions(dir_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    test::WriteFile(dir_ / "config" / "zelmor" / "ConfigZelmor.xml",
+                    "<?xml version=\"1.0\"?>\n<Config>\n<optLangage>English.xml</optLangage>\n"
+                    "<optAssociationFichiers>0</optAssociationFichiers>\n</Config>\n");
+    test::WriteFile(dir_ / "a" / "monde.bjt", kWorld);
+    test::WriteFile(dir_ / "b" / "autre.anm", kWorld);
+  }
+
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    auto set = [&](const char* name, const fs::path& path) {
+      environment.insert(name, QString::fromStdString(path.string()));
+    };
+    set("XDG_CONFIG_HOME", dir_ / "config");
+    set("XDG_DATA_HOME", dir_ / "data");
+    set("XDG_RUNTIME_DIR", dir_ / "runtime");
+    set("TMPDIR", dir_ / "tmp");
+    return environment;
+  }
+
+  // Starts the editor and waits until its perspective view has drawn a frame.
+  void StartEditor(QProcess& editor, const QStringList& arguments) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    QProcessEnvironment environment = Environment();
+    environment.insert("ZELMOR_FIRST_FRAME_FD", QString::number(ends[1]));
+    editor.setProcessEnvironment(environment);
+    editor.start(QString::fromStdString(test::ZelmorExecutable().string()), arguments);
+    ::close(ends[1]);
+    ASSERT_TRUE(editor.waitForStarted(10000));
+    pollfd ready{ends[0], POLLIN, 0};
+    const int polled = ::poll(&ready, 1, 30000);
+    ::close(ends[0]);
+    ASSERT_EQ(polled, 1) << "no first frame: " << editor.readAllStandardError().toStdString();
+    // The frame loop opens the command-line file on its first turn, after the first drawing.
+    Pause(700);
+  }
+
+  static void Pause(int ms) { ::usleep(static_cast<useconds_t>(ms) * 1000); }
+
+  // Ends the editor as the session would and returns the files folder its options kept.
+  std::string TerminateAndReadFilesFolder(QProcess& editor) {
+    editor.terminate();
+    EXPECT_TRUE(editor.waitForFinished(20000));
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 0) << editor.readAllStandardError().toStdString();
+    const std::string options = test::ReadFile(dir_ / "config" / "zelmor" / "ConfigZelmor.xml");
+    const auto start = options.find("<optCheminFichiers>");
+    const auto end = options.find("</optCheminFichiers>");
+    if (start == std::string::npos || end == std::string::npos) return "(none) " + options;
+    return options.substr(start + 19, end - start - 19);
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_F(EditorProcess, OpensTheCommandLineFileAndKeepsItsOptionsWhenTheSessionEndsIt) {
+  QProcess editor;
+  StartEditor(editor, {QString::fromStdString((dir_ / "a" / "monde.bjt").string())});
+  EXPECT_EQ(TerminateAndReadFilesFolder(editor), (dir_ / "a").string());
+}
+
+TEST_F(EditorProcess, ASecondStartHandsItsFileToTheRunningEditorAndEnds) {
+  QProcess editor;
+  StartEditor(editor, {});
+  QProcess second;
+  second.setProcessEnvironment(Environment());
+  second.setWorkingDirectory(QString::fromStdString((dir_ / "b").string()));
+  second.start(QString::fromStdString(test::ZelmorExecutable().string()), {"autre.anm"});
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_EQ(editor.state(), QProcess::Running);
+  Pause(500);
+  EXPECT_EQ(TerminateAndReadFilesFolder(editor), (dir_ / "b").string());
+}
+
+}  // namespace
+}  // namespace zelmor
