@@ -50,6 +50,12 @@ class EditorProcess : public ::testing::Test {
     set("XDG_DATA_HOME", dir_ / "data");
     set("XDG_RUNTIME_DIR", dir_ / "runtime");
     set("TMPDIR", dir_ / "tmp");
+    // A sanitizer build of the editor would check leaks at exit, where the software OpenGL
+    // driver's generated code keeps allocations no suppression can name (it has no symbols).
+    // Leaks of the editor's own code are checked by the in-process window tests.
+    const QString asan = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS",
+                       (asan.isEmpty() ? QString() : asan + ":") + "detect_leaks=0");
     return environment;
   }
 
@@ -67,8 +73,9 @@ class EditorProcess : public ::testing::Test {
     const int polled = ::poll(&ready, 1, 30000);
     ::close(ends[0]);
     ASSERT_EQ(polled, 1) << "no first frame: " << editor.readAllStandardError().toStdString();
-    // The frame loop opens the command-line file on its first turn, after the first drawing.
-    Pause(700);
+    // The frame loop opens the command-line file on one of its first turns, after the first
+    // drawing; a sanitizer build takes its time.
+    Pause(2500);
   }
 
   static void Pause(int ms) { ::usleep(static_cast<useconds_t>(ms) * 1000); }
