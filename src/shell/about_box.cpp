@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QUrl>
 
 #include "shell/placed_widget.h"
@@ -88,11 +86,7 @@ TAboutBox::TAboutBox(QWidget* parent, const std::string& title, const std::strin
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = rect();
-    area.moveCenter(screen->geometry().center());
-    move(area.topLeft());
-  }
+  CentreOnScreen(*this);
 }
 
 QUrl TAboutBox::MailUrl() const {

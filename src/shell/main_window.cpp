@@ -242,7 +242,6 @@ void TFObjet::BuildWidgets() {
   comboBox1_ = new QComboBox(panel3);
   comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
   comboBox1_->setMinimumWidth(180);
-  comboBox1_->installEventFilter(this);
   connect(comboBox1_, &QComboBox::activated, this, [this](int) { state_->Occupe = false; });
   panel3Layout->addWidget(comboBox1_);
   panelLayout->addWidget(panel3);
@@ -295,6 +294,7 @@ void TFObjet::FormCreate() {
     connect(gui, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState s) { ApplicationStateChanged(s); });
   keys_.Install();
+  // Sees every event of the editor: input for the redraw, the object chooser's focus.
   QCoreApplication::instance()->installEventFilter(this);
   move(0, 0);
   resize(ScreenWidth(), height());

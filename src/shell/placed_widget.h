@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +21,15 @@ Widget* Placed(Widget* widget, const char* name, int x, int y, int width = 0, in
   else
     widget->adjustSize();
   return widget;
+}
+
+// A window in the middle of the primary screen.
+inline void CentreOnScreen(QWidget& window) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect area = window.rect();
+    area.moveCenter(screen->geometry().center());
+    window.move(area.topLeft());
+  }
 }
 
 inline QString QText(const std::string& text) {

@@ -1,11 +1,11 @@
 #include "shell/progress_window.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
+
+#include "shell/placed_widget.h"
 
 #include <algorithm>
 
@@ -34,11 +34,7 @@ void TFPBar::Show(const std::string& label, int percent) {
   label1_->setText(QString::fromStdString(label));
   progressBar1_->setValue(std::clamp(percent, 0, 100));
   if (!isVisible()) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect area = rect();
-      area.moveCenter(screen->geometry().center());
-      move(area.topLeft());
-    }
+    CentreOnScreen(*this);
     show();
   }
   // The read holds the event loop: let the window paint, but take no input and no hand-over

@@ -159,24 +159,26 @@ bool SplitCounter(std::string_view key, std::string_view& base, long long& count
 
 }  // namespace
 
-void NameIndex::Freed(std::string_view name) {
-  if (counters_.empty()) return;  // no base looked up yet
+// The counters known for the base of a name with a counter, and that counter; none when no
+// look-up of the base happened yet.
+NameIndex::Counters* NameIndex::CountersOf(std::string_view name, long long& counter) {
+  if (counters_.empty()) return nullptr;  // no base looked up yet
   const std::string key = Key(name);
   std::string_view base;
-  long long k = 0;
-  if (!SplitCounter(key, base, k)) return;
+  if (!SplitCounter(key, base, counter)) return nullptr;
   auto it = counters_.find(std::string(base));
-  if (it != counters_.end() && k < it->second.frontier) it->second.holes.insert(k);
+  return it == counters_.end() ? nullptr : &it->second;
+}
+
+void NameIndex::Freed(std::string_view name) {
+  long long k = 0;
+  if (Counters* counters = CountersOf(name, k); counters && k < counters->frontier)
+    counters->holes.insert(k);
 }
 
 void NameIndex::Retaken(std::string_view name) {
-  if (counters_.empty()) return;  // no base looked up yet
-  const std::string key = Key(name);
-  std::string_view base;
   long long k = 0;
-  if (!SplitCounter(key, base, k)) return;
-  auto it = counters_.find(std::string(base));
-  if (it != counters_.end()) it->second.holes.erase(k);
+  if (Counters* counters = CountersOf(name, k)) counters->holes.erase(k);
 }
 
 void NameIndex::AddSubtree(const TGLBaseSceneObject& object) {

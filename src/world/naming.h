@@ -77,6 +77,7 @@ class NameIndex {
   std::vector<Slot> slots_;  // size a power of two, at most half used
   std::size_t used_ = 0;
   std::unordered_map<std::string, Counters> counters_;  // by lower-case base
+  Counters* CountersOf(std::string_view name, long long& counter);
 };
 
 // Gives the object a name that no other object under the root bears (case ignored):
