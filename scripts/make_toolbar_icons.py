@@ -212,6 +212,12 @@ ICONS = [
      poly(ORANGE, [(0.64, 0.3), (0.8, 0.42), (0.64, 0.54)])],
     # 18 settings: a gear.
     gear(),
+    # 19 undo: an arrow bending back to the left.
+    [ring(BLUE, 0.55, 0.58, 0.28, 0.11), rect(KEY, 0.0, 0.58, 0.55, 1.0),
+     poly(BLUE, [(0.1, 0.58), (0.4, 0.58), (0.25, 0.8)])],
+    # 20 redo: the same arrow bending forward to the right.
+    [ring(BLUE, 0.45, 0.58, 0.28, 0.11), rect(KEY, 0.45, 0.58, 1.0, 1.0),
+     poly(BLUE, [(0.6, 0.58), (0.9, 0.58), (0.75, 0.8)])],
 ]
 
 
@@ -296,7 +302,7 @@ def make_strip(size):
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "data")
-    assert len(ICONS) == 19
+    assert len(ICONS) == 21
     write_bmp(os.path.join(data, "ToolBar_Small.bmp"), make_strip(32))
     write_bmp(os.path.join(data, "ToolBar_Big.bmp"), make_strip(46))
     write_png(os.path.join(data, "zelmor.png"), render_icon(PROGRAM_ICON, 64))

@@ -333,4 +333,12 @@ void TObjAnimations::ForgetObject(const TGLBaseSceneObject& object) {
   if (wasCompacted) Compact();
 }
 
+void TObjAnimations::ForgetObjects(const std::unordered_set<const TGLBaseSceneObject*>& objects) {
+  BusyScope busy(*this);
+  // Frames stay as they are otherwise (compacted or not): a removed state simply goes.
+  for (TObjAnimation& a : Animations)
+    for (TObjFrame& frame : a.Frames) frame.ForgetObjects(objects);
+  Base.ForgetObjects(objects);
+}
+
 }  // namespace zelmor

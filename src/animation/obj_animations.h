@@ -87,6 +87,8 @@ class TObjAnimations {
   // Removes the object's states (found by name) from every frame and from Base. Call it before
   // the object is destroyed.
   void ForgetObject(const TGLBaseSceneObject& object);
+  // Removes the states bound to these objects (any depth) from every frame and from Base.
+  void ForgetObjects(const std::unordered_set<const TGLBaseSceneObject*>& objects);
 
   // Files: the Animations element of the XML world files and the block of the older binary
   // ones. Readers throw FileError naming `source`; after a failure the model is empty.

@@ -25,6 +25,18 @@ bool TObjFrame::ForgetObject(const TGLBaseSceneObject& object) {
   return ForgetIn(Components, object.Name);
 }
 
+namespace {
+void ForgetBound(std::vector<TObjSimple>& states,
+                 const std::unordered_set<const TGLBaseSceneObject*>& objects) {
+  std::erase_if(states, [&](const TObjSimple& s) { return objects.count(s.SceneObject) > 0; });
+  for (TObjSimple& s : states) ForgetBound(s.Children, objects);
+}
+}  // namespace
+
+void TObjFrame::ForgetObjects(const std::unordered_set<const TGLBaseSceneObject*>& objects) {
+  ForgetBound(Components, objects);
+}
+
 void TObjFrame::Apply() const {
   for (const TObjSimple& s : Components) s.Apply();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unordered_set>
+
 #include <cstddef>
 #include <vector>
 
@@ -21,6 +23,8 @@ class TObjFrame {
   // Removes the first state, depth first, whose object bears the object's name; true when one
   // was removed.
   bool ForgetObject(const TGLBaseSceneObject& object);
+  // Removes every state, at any depth, bound to one of the objects.
+  void ForgetObjects(const std::unordered_set<const TGLBaseSceneObject*>& objects);
   // Sets every state on its object.
   void Apply() const;
   // Number of states with their sub-states.

@@ -27,8 +27,13 @@ std::filesystem::path P(const QString& text) {
   return std::filesystem::path(text.toStdString());
 }
 
+QString& TitleText() {
+  static QString title;
+  return title;
+}
+
 QString Title() {
-  return QApplication::applicationDisplayName();
+  return TitleText();
 }
 
 std::optional<std::filesystem::path> RunFileDialog(QWidget* parent,
@@ -111,6 +116,19 @@ void QtDialogs::Message(const std::string& text) {
 bool QtDialogs::YesNo(const std::string& text) {
   return QMessageBox::question(parent_, Title(), Q(text), QMessageBox::Yes | QMessageBox::No) ==
          QMessageBox::Yes;
+}
+
+void QtDialogs::SetTitle(const QString& title) {
+  TitleText() = title;
+}
+
+std::optional<bool> QtDialogs::YesNoCancel(const std::string& text) {
+  const auto answer = QMessageBox::question(
+      parent_, Title(), Q(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+      QMessageBox::Cancel);
+  if (answer == QMessageBox::Yes) return true;
+  if (answer == QMessageBox::No) return false;
+  return std::nullopt;
 }
 
 std::optional<std::filesystem::path> QtDialogs::OpenFile(const FileDialogRequest& request) {

@@ -13,11 +13,14 @@ class QtDialogs final : public Dialogs {
  public:
   // Dialogs are centred on the parent (not owned, may be null).
   explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+  // The title of message boxes: the program's title in the user's language.
+  static void SetTitle(const QString& title);
 
   void SetParent(QWidget* parent) { parent_ = parent; }
 
   void Message(const std::string& text) override;
   bool YesNo(const std::string& text) override;
+  std::optional<bool> YesNoCancel(const std::string& text) override;
   std::optional<std::filesystem::path> OpenFile(const FileDialogRequest& request) override;
   std::optional<std::filesystem::path> SaveFile(const FileDialogRequest& request) override;
   std::optional<std::filesystem::path> Folder(const std::string& title,

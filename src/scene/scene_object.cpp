@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -147,6 +148,49 @@ ObjectPtr TGLBaseSceneObject::Detach() {
   siblings.erase(it);
   parent_ = nullptr;
   return self;
+}
+
+TGLBaseSceneObject& TGLBaseSceneObject::InsertChild(ObjectPtr child, int index) {
+  child->parent_ = this;
+  const auto place =
+      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), 0, children_.size());
+  auto it =
+      children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(place), std::move(child));
+  return **it;
+}
+
+std::vector<std::pair<int, ObjectPtr>> TGLBaseSceneObject::DetachChildren(
+    const std::vector<TGLBaseSceneObject*>& children) {
+  std::vector<std::pair<int, ObjectPtr>> detached;
+  if (children.empty()) return detached;
+  const std::unordered_set<const TGLBaseSceneObject*> wanted(children.begin(), children.end());
+  std::vector<ObjectPtr> kept;
+  kept.reserve(children_.size());
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (wanted.count(children_[i].get())) {
+      children_[i]->parent_ = nullptr;
+      detached.emplace_back(static_cast<int>(i), std::move(children_[i]));
+    } else {
+      kept.push_back(std::move(children_[i]));
+    }
+  }
+  children_ = std::move(kept);
+  return detached;
+}
+
+void TGLBaseSceneObject::InsertChildren(std::vector<std::pair<int, ObjectPtr>> placed) {
+  if (placed.empty()) return;
+  std::vector<ObjectPtr> merged;
+  merged.reserve(children_.size() + placed.size());
+  auto old = children_.begin();
+  for (auto& [index, child] : placed) {
+    while (static_cast<int>(merged.size()) < index && old != children_.end())
+      merged.push_back(std::move(*old++));
+    child->parent_ = this;
+    merged.push_back(std::move(child));
+  }
+  while (old != children_.end()) merged.push_back(std::move(*old++));
+  children_ = std::move(merged);
 }
 
 void TGLBaseSceneObject::MoveTo(TGLBaseSceneObject& newParent) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -76,6 +77,14 @@ class TGLBaseSceneObject {
   void MoveTo(TGLBaseSceneObject& newParent);
   // Detaches this object from its parent and hands over its ownership.
   ObjectPtr Detach();
+  // Inserts an object at a place among the children (clamped to the end); local transform kept.
+  TGLBaseSceneObject& InsertChild(ObjectPtr child, int index);
+  // Detaches the listed children in one pass over the children, each with the place it had;
+  // objects that are not children of this one are passed over.
+  std::vector<std::pair<int, ObjectPtr>> DetachChildren(
+      const std::vector<TGLBaseSceneObject*>& children);
+  // Puts detached children back at their places (ascending places), in one pass.
+  void InsertChildren(std::vector<std::pair<int, ObjectPtr>> placed);
   void DeleteChildren();
   // Removes and destroys one child.
   void DeleteChild(TGLBaseSceneObject& child);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScreen>
+#include <QStringListModel>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,8 +23,9 @@
 #include <system_error>
 #include <utility>
 
-#include "animation/world_file_animations.h"
-#include "persistence/open_world.h"
+#include "editing/busy_guard.h"
+#include "editing/object_commands.h"
+#include "editing/selection_commands.h"
 #include "platform/desktop_refresh.h"
 #include "platform/qt_dialogs.h"
 #include "scene/file_error.h"
@@ -29,42 +33,17 @@
 #include "settings/window_texts.h"
 #include "shell/about_box.h"
 #include "shell/configuration_dialog.h"
+#include "shell/frame_loop.h"
+#include "shell/object_chooser.h"
 #include "shell/progress_window.h"
+#include "shell/session_adapter.h"
 #include "shell/toolbar_images.h"
+#include "views/ortho_mouse.h"
 #include "views/scene_viewer.h"
 #include "views/view_form.h"
 #include "world/editor_classes.h"
-#include "world/object_list.h"
 
 namespace zelmor {
-
-// The object chooser: a drop-down list kept sorted by name.
-class ComboObjectList final : public ObjectList {
- public:
-  explicit ComboObjectList(QComboBox& combo) : combo_(combo) {}
-  void Clear() override {
-    combo_.clear();
-    objects_.clear();
-  }
-  void Add(const std::string& text, TGLBaseSceneObject* object) override {
-    const QString name = QString::fromStdString(text);
-    int index = 0;
-    while (index < combo_.count() && QString::compare(combo_.itemText(index), name) <= 0) ++index;
-    combo_.insertItem(index, name);
-    objects_.insert(objects_.begin() + index, object);
-  }
-  void Choose(const std::string& text) override {
-    combo_.setCurrentIndex(combo_.findText(QString::fromStdString(text)));
-  }
-  void ChooseNone() override { combo_.setCurrentIndex(-1); }
-  TGLBaseSceneObject* ObjectAt(int index) const {
-    return index >= 0 && index < static_cast<int>(objects_.size()) ? objects_[index] : nullptr;
-  }
-
- private:
-  QComboBox& combo_;
-  std::vector<TGLBaseSceneObject*> objects_;
-};
 
 namespace {
 
@@ -83,21 +62,31 @@ std::string MakeVersionText(const std::filesystem::path& executable) {
 
 TFObjet::TFObjet(ShellEnvironment environment)
     : QWidget(nullptr),
+      session_(std::make_unique<EditorSession>()),
+      Options(session_->Options),
       environment_(std::move(environment)),
       ownDialogs_(environment_.UserDialogs ? nullptr : std::make_unique<QtDialogs>(this)),
       dialogs_(environment_.UserDialogs ? environment_.UserDialogs : ownDialogs_.get()),
-      animations_(scene_.World()) {
+      scene_(session_->Scene()),
+      state_(&session_->State()),
+      language_(session_->Language),
+      animations_(session_->Animations()) {
   setObjectName(QStringLiteral("FObjet"));
   clock_.start();
+  frameLoop_ = std::make_unique<FrameLoop>(*this);
   BuildWidgets();
   FormCreate();
 }
 
 TFObjet::~TFObjet() {
-  cadencer_.stop();
+  frameLoop_->Stop();
   if (QCoreApplication::instance()) disconnect(qApp, nullptr, this, nullptr);
   // The views go first: they draw with the renderer and report to this window.
   for (auto& view : views_) view.reset();
+  mouse_.reset();
+  adapter_.reset();
+  comboBox1_->setModel(new QStringListModel(comboBox1_));
+  chooser_.reset();
 }
 
 double TFObjet::Now() const {
@@ -163,22 +152,42 @@ void TFObjet::BuildWidgets() {
           [this] { OpenCommand("mnouvrirtout1"); });
   popupEnregistrer_ = new QMenu(this);
   popupEnregistrer_->setObjectName(QStringLiteral("PopupMenu_Enregistrer"));
-  for (const char* name :
-       {"mnEnregistrer", "mnEnregistrerSous", "mnEnregistrerMesh", "mnEnregistrerPOV",
-        "mnEnregistrerVRML", "mnEnregistrerAvi", "mnEnregistrerBmps"})
+  connect(AddItem(popupEnregistrer_, "mnEnregistrer", true), &QAction::triggered, this,
+          [this] { mnEnregistrerClick(); });
+  connect(AddItem(popupEnregistrer_, "mnEnregistrerSous", true), &QAction::triggered, this,
+          [this] { mnEnregistrerSousClick(); });
+  for (const char* name : {"mnEnregistrerMesh", "mnEnregistrerPOV", "mnEnregistrerVRML",
+                           "mnEnregistrerAvi", "mnEnregistrerBmps"})
     AddItem(popupEnregistrer_, name, false);
   popupObjet_ = new QMenu(this);
   popupObjet_->setObjectName(QStringLiteral("PopupMenu_Objet"));
-  for (const char* name : {"mo_Cube", "mo_Sphere", "mo_Cylindre", "mo_Cone", "mo_Tore",
-                           "mo_Dodecahedre", "mo_Octahedron", "mo_Teapot"})
-    AddItem(popupObjet_, name, false);
+  for (const PrimitiveKind& kind : Primitives()) {
+    const std::string item(kind.item);
+    connect(AddItem(popupObjet_, item.c_str(), true), &QAction::triggered, this,
+            [this, item] { NouvelObjet(item.c_str()); });
+  }
   popupObjet_->addSeparator();
-  AddItem(popupObjet_, "mo_ImporterObjet", false);
-  AddItem(popupObjet_, "mo_ImporterFichier", false);
+  connect(AddItem(popupObjet_, "mo_ImporterObjet", true), &QAction::triggered, this,
+          [this] { mo_ImporterObjetClick(); });
+  connect(AddItem(popupObjet_, "mo_ImporterFichier", true), &QAction::triggered, this,
+          [this] { mo_ImporterFichierClick(); });
   popupDidacticiel_ = new QMenu(this);
   popupDidacticiel_->setObjectName(QStringLiteral("PopupMenu_Didacticiel"));
   popupScene_ = new QMenu(this);
   popupScene_->setObjectName(QStringLiteral("PopupMenu_Scene"));
+  // Undo and redo: application shortcuts, so a held key does not undo once per frame.
+  undoAction_ = AddItem(popupScene_, "popup_Undo", false);
+  undoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+  redoAction_ = AddItem(popupScene_, "popup_Redo", false);
+  redoAction_->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  for (QAction* action : {undoAction_, redoAction_}) {
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(action);
+  }
+  connect(undoAction_, &QAction::triggered, this, [this] { UndoClick(); });
+  connect(redoAction_, &QAction::triggered, this, [this] { RedoClick(); });
+  popupScene_->addSeparator();
   connect(AddItem(popupScene_, "mnCouleurFond", true), &QAction::triggered, this,
           [this] { mnCouleurFondClick(); });
   mnGrille_ = AddItem(popupScene_, "mnGrille", true);
@@ -193,16 +202,19 @@ void TFObjet::BuildWidgets() {
   connect(AddButton(toolBar3_, "ToolButton_Quitter", 3, false), &QToolButton::clicked, this,
           [this] { ToolButton_QuitterClick(); });
   toolBar3_->addSeparator();
-  AddButton(toolBar3_, "ToolButton_Nouveau", 4, false)->setEnabled(false);
+  connect(AddButton(toolBar3_, "ToolButton_Nouveau", 4, false), &QToolButton::clicked, this,
+          [this] { ToolButton_NouveauClick(); });
   QToolButton* ouvrir = AddButton(toolBar3_, "ToolButton_Ouvrir", 5, false);
   dropDown(ouvrir, popupOuvrir_);
   connect(ouvrir, &QToolButton::clicked, this, [this] { OpenCommand("mnouvrirtout1"); });
   QToolButton* enregistrer = AddButton(toolBar3_, "ToolButton_Enregistrer", 6, false);
   dropDown(enregistrer, popupEnregistrer_);
-  enregistrer->setEnabled(false);
+  connect(enregistrer, &QToolButton::clicked, this, [this] { mnEnregistrerSousClick(); });
   toolBar3_->addSeparator();
   QToolButton* objet = AddButton(toolBar3_, "ToolButton_Objet", 7, false);
   dropDown(objet, popupObjet_);
+  // The button itself pops the same menu up at the pointer.
+  connect(objet, &QToolButton::clicked, this, [this] { popupObjet_->popup(QCursor::pos()); });
   toolBar3_->addSeparator();
   connect(AddButton(toolBar3_, "ToolButton_Perspective", 8, true), &QToolButton::clicked, this,
           [this] { ToolButton_PerspectiveClick(); });
@@ -221,6 +233,11 @@ void TFObjet::BuildWidgets() {
   toolBar3_->addSeparator();
   connect(AddButton(toolBar3_, "ToolButton_Config", 18, false), &QToolButton::clicked, this,
           [this] { ToolButton_ConfigClick(); });
+  // After the buttons of the strip, so their images keep their places.
+  undoButton_ = AddButton(toolBar3_, "ToolButton_Annuler", kUndoImage, false);
+  connect(undoButton_, &QToolButton::clicked, this, [this] { UndoClick(); });
+  redoButton_ = AddButton(toolBar3_, "ToolButton_Refaire", kRedoImage, false);
+  connect(redoButton_, &QToolButton::clicked, this, [this] { RedoClick(); });
   QToolButton* didacticiel = AddButton(toolBar1_, "ToolButton_Didacticiel", 2, false);
   dropDown(didacticiel, popupDidacticiel_);
   // Created disabled and never enabled; help stays reachable through F1.
@@ -242,26 +259,31 @@ void TFObjet::BuildWidgets() {
   comboBox1_ = new QComboBox(panel3);
   comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
   comboBox1_->setMinimumWidth(180);
-  connect(comboBox1_, &QComboBox::activated, this, [this](int) { state_->Occupe = false; });
+  comboBox1_->setInsertPolicy(QComboBox::NoInsert);
   panel3Layout->addWidget(comboBox1_);
   panelLayout->addWidget(panel3);
   auto* panel4 = new QWidget(panel1_);
   panel4->setObjectName(QStringLiteral("Panel4"));
   auto* panel4Layout = new QHBoxLayout(panel4);
   panel4Layout->setContentsMargins(0, 0, 0, 0);
-  const std::array<std::pair<const char*, QColor>, 3> axes = {{{"CheckBox_X", QColor(255, 0, 0)},
-                                                               {"CheckBox_Y", QColor(0, 255, 0)},
-                                                               {"CheckBox_Z", QColor(0, 0, 255)}}};
-  for (const auto& [name, colour] : axes) {
-    auto* box = new QCheckBox(QString::fromLatin1(name).right(1), panel4);
-    box->setObjectName(QString::fromLatin1(name));
+  // Each box beside its label, the axis's letter in the axis's colour (as the views draw them).
+  const std::array<std::pair<char, QColor>, 3> axes = {
+      {{'X', QColor(255, 0, 0)}, {'Y', QColor(0, 255, 0)}, {'Z', QColor(0, 0, 255)}}};
+  for (const auto& [axis, colour] : axes) {
+    auto* box = new QCheckBox(panel4);
+    box->setObjectName(QStringLiteral("CheckBox_") + QChar(axis));
     box->setChecked(true);
-    box->setAutoFillBackground(true);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::WindowText, colour == QColor(0, 0, 255) ? Qt::white : Qt::black);
-    box->setPalette(palette);
     panel4Layout->addWidget(box);
+    auto* label = new QLabel(QString(QChar(axis)), panel4);
+    label->setObjectName(QStringLiteral("Label_") + QChar(axis));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    panel4Layout->addWidget(label);
+    panel4Layout->addSpacing(6);
   }
   panelLayout->addWidget(panel4);
   auto* panel2 = new QWidget(panel1_);
@@ -335,17 +357,37 @@ void TFObjet::FormCreate() {
   if (ScreenWidth() < 800) Options.SmallButtons = true;
   TipCount = CountAtPath(language_, "Tips\\Count");
 
-  state_ = std::make_unique<EditingState>(scene_.World(), scene_.FixedObjects());
-  objectList_ = std::make_unique<ComboObjectList>(*comboBox1_);
-  state_->ListeObjets = objectList_.get();
-  state_->Occupe = true;
+  session_->VersionText = VersionText;
+  session_->ShowBusyCursor = [](bool busy) {
+    if (busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  };
+  chooser_ = std::make_unique<ObjectChooserModel>(*session_);
+  comboBox1_->setModel(chooser_.get());
+  comboBox1_->setCurrentIndex(-1);
+  connect(comboBox1_, &QComboBox::activated, this, [this](int row) {
+    chooserBusy_.reset();
+    ChooseObject(*session_, chooser_->ObjectAt(row));
+  });
+  mouse_ = std::make_unique<OrthoMouse>(*session_, [this] {
+    AxisLocks locks;
+    if (auto* x = findChild<QCheckBox*>(QStringLiteral("CheckBox_X"))) locks.x = x->isChecked();
+    if (auto* y = findChild<QCheckBox*>(QStringLiteral("CheckBox_Y"))) locks.y = y->isChecked();
+    if (auto* z = findChild<QCheckBox*>(QStringLiteral("CheckBox_Z"))) locks.z = z->isChecked();
+    return locks;
+  });
+  adapter_ = std::make_unique<SessionAdapter>(*this);
+  startupBusy_.emplace(*session_);
   LastFrameTime = 0;
 }
 
 void TFObjet::ApplyLanguage() {
+  // No application display name: the window system would append it to every window's title.
   const QString title = Q(language_.TextAtPath("Title"));
-  QApplication::setApplicationDisplayName(title);
-  setWindowTitle(title);
+  QtDialogs::SetTitle(title);
+  ShowCaption(title);
   for (const WidgetText& text : MainWindowTexts()) {
     const QString name = Q(text.ObjectName);
     const QString value = Q(language_.TextAtPath(text.Key));
@@ -366,7 +408,7 @@ void TFObjet::ApplyLanguage() {
 }
 
 void TFObjet::ChooseLanguage() {
-  state_->Occupe = true;
+  BusyGuard busy(*session_);
   if (zelmor::ChooseLanguage(*dialogs_, language_, ProgramFolder / kLanguagesFolderName,
                              Options.LanguageFile)) {
     ApplyLanguage();
@@ -374,7 +416,6 @@ void TFObjet::ChooseLanguage() {
       if (view) view->ApplyCaption();
     TipCount = CountAtPath(language_, "Tips\\Count");
   }
-  state_->Occupe = false;
 }
 
 void TFObjet::showEvent(QShowEvent* event) {
@@ -392,22 +433,38 @@ void TFObjet::FormShow() {
       views_[static_cast<std::size_t>(kind)] = std::make_unique<TViewForm>(*this, kind);
       views_[static_cast<std::size_t>(kind)]->show();
     }
-  state_->ObjetSelectionne = nullptr;
+  session_->Selected().Clear();
   ShowNextTip();
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-  state_->Occupe = true;
   LayoutToolbar();
   StartingOrClosing = false;
-  state_->Rafraichit();
-  StartFrameTimer();
+  startupBusy_.reset();
+  adapter_->Refresh();
+  frameLoop_->Start();
 }
 
 void TFObjet::LayoutToolbar() {
-  state_->Occupe = true;
-  const int size = ButtonSize();
-  LoadToolbarImages(ProgramFolder /
-                    (Options.SmallButtons ? "ToolBar_Small.bmp" : "ToolBar_Big.bmp"));
+  BusyGuard busy(*session_);
+  // Large buttons only where every button of both toolbars fits: a button pushed past the edge
+  // of the strip could not be reached (widgets in a toolbar's overflow are not offered).
+  SizeToolbarButtons(Options.SmallButtons ? 32 : 46);
+  if (layoutButtonSize_ == 46 &&
+      toolBar3_->sizeHint().width() + toolBar1_->sizeHint().width() > ScreenWidth())
+    SizeToolbarButtons(32);
+  const int size = layoutButtonSize_;
+  LoadToolbarImages(ProgramFolder / (size == 32 ? "ToolBar_Small.bmp" : "ToolBar_Big.bmp"));
   panelBarreDOutils_->setFixedHeight(size + 2);
+  toolBar3_->setFixedHeight(size + 2);
+  toolBar1_->setFixedHeight(size + 2);
+  toolBar1_->setFixedWidth(toolBar1_->sizeHint().width());
+  toolBar3_->setMinimumWidth(toolBar3_->sizeHint().width());
+  // The animation window's toolbar follows when that window exists.
+  setFixedHeight(size + 39);
+  resize(ScreenWidth(), size + 39);
+}
+
+void TFObjet::SizeToolbarButtons(int size) {
+  layoutButtonSize_ = size;
   const QSize iconSize(size - 6, size - 6);
   for (const auto& [button, image] : buttonImages_) {
     // A drop-down button is wider by its arrow.
@@ -415,13 +472,11 @@ void TFObjet::LayoutToolbar() {
     button->setFixedSize(dropDown ? size + 14 : size, size);
     button->setIconSize(iconSize);
   }
-  toolBar3_->setFixedHeight(size + 2);
-  toolBar1_->setFixedHeight(size + 2);
-  toolBar1_->setFixedWidth(3 * size + 14 + 2 * toolBar1_->layout()->spacing() + 4);
-  // The animation window's toolbar follows when that window exists.
-  setFixedHeight(size + 39);
-  resize(ScreenWidth(), size + 39);
-  state_->Occupe = false;
+  for (QToolBar* bar : {toolBar3_, toolBar1_}) {
+    bar->setMinimumWidth(0);
+    bar->setMaximumWidth(QWIDGETSIZE_MAX);
+    bar->layout()->invalidate();
+  }
 }
 
 bool TFObjet::LoadToolbarImages(const std::filesystem::path& file) {
@@ -440,12 +495,11 @@ void TFObjet::ApplyButtonImages() {
 }
 
 void TFObjet::ApplicationStateChanged(Qt::ApplicationState s) {
-  if (!state_) return;
-  if (s == Qt::ApplicationActive) {
-    if (!StartingOrClosing) state_->Occupe = false;
-  } else {
-    state_->Occupe = true;
-  }
+  // The editor rests while another program has the user's attention.
+  if (s == Qt::ApplicationActive)
+    inactiveBusy_.reset();
+  else if (!inactiveBusy_)
+    inactiveBusy_.emplace(*session_);
 }
 
 bool TFObjet::eventFilter(QObject* watched, QEvent* event) {
@@ -465,9 +519,9 @@ bool TFObjet::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   // The frame loop and the views rest while the object chooser has the focus.
-  if (watched == comboBox1_ && state_) {
-    if (event->type() == QEvent::FocusIn) state_->Occupe = true;
-    if (event->type() == QEvent::FocusOut) state_->Occupe = false;
+  if (watched == comboBox1_) {
+    if (event->type() == QEvent::FocusIn && !chooserBusy_) chooserBusy_.emplace(*session_);
+    if (event->type() == QEvent::FocusOut) chooserBusy_.reset();
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -477,20 +531,23 @@ void TFObjet::ToolButton_QuitterClick() {
 }
 
 void TFObjet::ToolButton_ConfigClick() {
-  const bool wasBusy = state_->Occupe;
-  state_->Occupe = true;
+  BusyGuard busy(*session_);
   TFConfiguration dialog(*this);
   dialog.exec();
   dialog.Finish();
-  state_->Occupe = wasBusy;
 }
 
 void TFObjet::ToolButton_AProposClick() {
+  BusyGuard busy(*session_);
   TAboutBox box(this, language_.TextAtPath("Title"), VersionText);
   box.exec();
 }
 
 void TFObjet::closeEvent(QCloseEvent* event) {
+  if (!closed_ && !AskSaveChanges()) {
+    event->ignore();
+    return;
+  }
   FormCloseQuery();
   event->accept();
 }
@@ -499,8 +556,8 @@ void TFObjet::FormCloseQuery() {
   if (closed_) return;
   closed_ = true;
   StartingOrClosing = true;
-  state_->Occupe = true;
-  cadencer_.stop();
+  closingBusy_.emplace(*session_);
+  frameLoop_->Stop();
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   for (auto& view : views_)
     if (view && view->isVisible()) view->MemorisePlacement();
@@ -514,11 +571,12 @@ void TFObjet::FormCloseQuery() {
     view.reset();
   }
   Playing = false;
+  session_->Selected().Clear();
+  session_->Undo().Clear();
   animations_.Clear();
-  state_->Deselectionne();
-  state_->ObjetSelectionne = nullptr;
-  state_->GroupeCourant = &scene_.World();
+  session_->SetGroupeCourant(scene_.World());
   scene_.World().DeleteChildren();
+  session_->WorldReplaced();
   std::error_code ignored;
   std::filesystem::remove(TempFolder, ignored);  // only when empty
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
@@ -543,22 +601,66 @@ void TFObjet::SetToggleButton(ViewKind kind, bool pressed) {
     button->setChecked(pressed);
 }
 
+std::string TFObjet::ItemCaption(const char* name) const {
+  if (const auto* action = findChild<QAction*>(QString::fromLatin1(name)))
+    return StripAmpersands(action->text().toStdString());
+  return {};
+}
+
+bool TFObjet::AskSaveChanges() {
+  return SaveChangesFirst(*session_, *dialogs_);
+}
+
+void TFObjet::ApplyAnimationWindowChange(AnimationWindowChange change) {
+  const bool shown = Options.Place(OptionWindow::kAnim).Visible;
+  if ((change == AnimationWindowChange::Show && !shown) ||
+      (change == AnimationWindowChange::Hide && shown))
+    ToolButton_AnimClick();
+}
+
+void TFObjet::ToolButton_NouveauClick() {
+  if (!AskSaveChanges()) return;
+  ApplyAnimationWindowChange(
+      zelmor::NouveauMonde(*session_, Options.Place(OptionWindow::kAnim).Visible));
+}
+
 void TFObjet::OpenCommand(const char* item) {
-  const std::string name(item);
-  FileDialogRequest request;
-  if (name == "mnouvrirobjet1") {
-    request.filter = FilterText(language_, "Boites\\Objects", "*.bjt");
-  } else if (name == "mnouvriranim1") {
-    request.filter = FilterText(language_, "Boites\\Animations", "*.anm");
-  } else {
-    request.filter = FilterText(language_, "Boites\\All", "*.bjt;*.anm") + "|" +
-                     FilterText(language_, "Boites\\Objects", "*.bjt") + "|" +
-                     FilterText(language_, "Boites\\Animations", "*.anm");
-  }
-  request.initialFolder = Options.FilesFolder;
-  if (const auto* action = findChild<QAction*>(QString::fromLatin1(item)))
-    request.title = StripAmpersands(action->text().toStdString());
-  if (const auto file = dialogs_->OpenFile(request)) OuvreMonde(*file);
+  if (!AskSaveChanges()) return;
+  TFPBar progress(this);
+  ApplyAnimationWindowChange(zelmor::OpenCommand(*session_, *dialogs_, item, ItemCaption(item),
+                                                 &progress,
+                                                 Options.Place(OptionWindow::kAnim).Visible));
+}
+
+void TFObjet::mnEnregistrerClick() {
+  Enregistre(*session_, *dialogs_, ItemCaption("mnEnregistrerSous"));
+}
+
+void TFObjet::mnEnregistrerSousClick() {
+  EnregistreSous(*session_, *dialogs_, ItemCaption("mnEnregistrerSous"));
+}
+
+void TFObjet::NouvelObjet(const char* item) {
+  zelmor::NouvelObjet(*session_, item);
+}
+
+void TFObjet::mo_ImporterObjetClick() {
+  TFPBar progress(this);
+  ImporterObjet(*session_, *dialogs_, ItemCaption("mo_ImporterObjet"), &progress);
+}
+
+void TFObjet::mo_ImporterFichierClick() {
+  ImporterFichier(*session_, *dialogs_, ItemCaption("mo_ImporterFichier"));
+}
+
+void TFObjet::UndoClick() {
+  if (session_->State().Occupe) return;
+  session_->Undo().Undo();
+}
+
+void TFObjet::RedoClick() {
+  if (session_->State().Occupe) return;
+  session_->Undo().Redo();
 }
 
 void TFObjet::HandOver(const QString& file) {
@@ -576,36 +678,38 @@ void TFObjet::HandOver(const QString& file) {
   if (!file.isEmpty() && std::filesystem::is_regular_file(path, error)) OuvreMonde(path);
 }
 
-void TFObjet::OuvreMonde(const std::filesystem::path& file) {
+bool TFObjet::OuvreMonde(const std::filesystem::path& file, bool askFirst) {
+  if (askFirst && !AskSaveChanges()) return false;
   opening_ = true;
-  state_->Deselectionne();
-  const bool wasBusy = state_->Occupe;
-  state_->Occupe = true;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  state_->GroupeCourant = &scene_.World();
-  animations_.Clear();
-  const ClassRegistry classes = EditorClasses();
-  TFPBar progress(this);
-  WorldContext context{classes,   *dialogs_,  language_, scene_.GLMaterialLibrary1,
-                       &progress, VersionText};
-  try {
-    WorldFileAnimations fileAnimations(animations_, classes, file.string());
-    zelmor::OuvreMonde(scene_.World(), file, context, &fileAnimations);
-  } catch (const FileError& error) {
-    dialogs_->Message(error.what());
+  {
+    TFPBar progress(this);
+    ApplyAnimationWindowChange(zelmor::OuvreMonde(*session_, file, *dialogs_, &progress,
+                                                  Options.Place(OptionWindow::kAnim).Visible));
   }
-  state_->Rafraichit();
-  Options.FilesFolder = file.parent_path();
-  for (auto& view : views_)
-    if (view) view->Viewer().update();
-  QApplication::restoreOverrideCursor();
-  // A hand-over under a dialog leaves that dialog's command busy.
-  state_->Occupe = wasBusy;
   opening_ = false;
   if (!pendingHandOver_.isEmpty()) {
     const QString next = std::exchange(pendingHandOver_, QString());
     QTimer::singleShot(0, this, [this, next] { HandOver(next); });
   }
+  return true;
+}
+
+void TFObjet::SceneChanged() {
+  changed_ = true;
+  for (auto& view : views_)
+    if (view && !view->Viewer().IsPerspective()) view->Viewer().update();
+}
+
+void TFObjet::ShowCaption(const QString& text) {
+  caption_ = text;
+  // A world with unsaved changes is marked by a star before the caption.
+  const bool modified = session_->IsModified();
+  setWindowTitle(modified ? QStringLiteral("*") + text : text);
+  setWindowModified(modified);
+}
+
+bool TFObjet::SceneMenuAutoPopup() const {
+  return mouse_ && mouse_->MenuAutoPopup();
 }
 
 }  // namespace zelmor

@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "animation/obj_animations.h"
+#include "editing/busy_guard.h"
+#include "editing/editor_session.h"
+#include "editing/file_commands.h"
 #include "platform/held_keys.h"
 #include "settings/file_association.h"
 #include "settings/language_doc.h"
@@ -33,9 +37,17 @@ class QToolButton;
 
 namespace zelmor {
 
-class ComboObjectList;
+class FrameLoop;
+class ObjectChooserModel;
+class OrthoMouse;
 class QtDialogs;
+class SessionAdapter;
+class TFPBar;
 class TViewForm;
+
+// Images of the undo and redo buttons, after the strip's own.
+inline constexpr int kUndoImage = 19;
+inline constexpr int kRedoImage = 20;
 
 // Commands of the keyboard shortcuts that other parts of the editor provide; an empty one does
 // nothing.
@@ -51,6 +63,9 @@ struct ShortcutCommands {
 // the axis boxes and the tips line. It owns the scene, the editing state, the options, the
 // language texts and the view windows, and runs the frame loop.
 class TFObjet : public QWidget, public ViewHost {
+  // First of all: every other part refers into it.
+  std::unique_ptr<EditorSession> session_;
+
  public:
   explicit TFObjet(ShellEnvironment environment);
   ~TFObjet() override;
@@ -70,10 +85,22 @@ class TFObjet : public QWidget, public ViewHost {
   FileTypes& FileTypesOfEditor() { return *fileTypes_; }
   // A second start handed this file over: restore, come to the front and open it if it exists.
   void HandOver(const QString& file);
-  // Opens a world file by name (the open commands, the command line and the hand-over).
-  void OuvreMonde(const std::filesystem::path& file);
+  // Opens a world file by name (the open commands, the command line and the hand-over), after
+  // asking whether to save a modified world (false when the user cancelled).
+  bool OuvreMonde(const std::filesystem::path& file, bool askFirst = true);
   // The open commands: mnouvrirobjet1, mnouvriranim1, mnouvrirtout1 (also the open button).
   void OpenCommand(const char* item);
+  void ToolButton_NouveauClick();
+  void mnEnregistrerClick();
+  void mnEnregistrerSousClick();
+  // The add-object menu: a primitive by its item name, and the two imports.
+  void NouvelObjet(const char* item);
+  void mo_ImporterObjetClick();
+  void mo_ImporterFichierClick();
+  void UndoClick();
+  void RedoClick();
+  // Everything the editor edits.
+  EditorSession& Session() override { return *session_; }
 
   // The frame loop.
   void GLCadencer1Progress(double deltaTime, double newTime);
@@ -101,13 +128,16 @@ class TFObjet : public QWidget, public ViewHost {
   bool ToggleButtonPressed(ViewKind kind) const override;
   void SetToggleButton(ViewKind kind, bool pressed) override;
   QMenu* SceneMenu() override { return popupScene_; }
-  bool SceneMenuAutoPopup() const override { return sceneMenuAutoPopup_; }
+  bool SceneMenuAutoPopup() const override;
   void GLSceneViewerMouseDown(SceneViewer& sender, QMouseEvent& event) override;
   void GLSceneViewerMouseMove(SceneViewer& sender, QMouseEvent& event) override;
   void GLSceneViewerMouseUp(SceneViewer& sender, QMouseEvent& event) override;
 
-  // Something the perspective view shows may have changed: the next frame draws it.
-  void SceneChanged() { changed_ = true; }
+  // Something the views show may have changed: the next frame draws the perspective view, the
+  // orthographic views are drawn again now.
+  void SceneChanged();
+  // The caption: the title or the frame rate, marked while the world has unsaved changes.
+  void ShowCaption(const QString& text);
 
   // The open view window of a kind, or null.
   TViewForm* View(ViewKind kind);
@@ -115,15 +145,15 @@ class TFObjet : public QWidget, public ViewHost {
   Dialogs& UserDialogs() { return *dialogs_; }
   TObjAnimations& ObjAnimations() { return animations_; }
   const std::vector<QIcon>& ImageListBoutons() const { return images_; }
-  // Button size of the toolbars: 32 or 46 pixels.
-  int ButtonSize() const { return Options.SmallButtons ? 32 : 46; }
+  // Button size of the toolbars: 32 or 46 pixels (small where large ones do not all fit).
+  int ButtonSize() const { return layoutButtonSize_; }
 
   // The world point under a viewer pixel, or the null point when nothing is selected and C is
   // not held.
   glm::vec3 PointMonde(SceneViewer& viewer, int x, int y);
 
   // State of the shell.
-  OptionsState Options;
+  OptionsState& Options;
   bool FirstRun = false;
   std::filesystem::path ProgramFolder;
   std::filesystem::path HelpFile;
@@ -152,8 +182,6 @@ class TFObjet : public QWidget, public ViewHost {
  private:
   void BuildWidgets();
   void FormCreate();
-  void StartFrameTimer();
-  void FrameTimerTick();
   double Now() const;
   int ScreenWidth() const;
   QToolButton* AddButton(QToolBar* bar, const char* name, int image, bool checkable);
@@ -162,29 +190,33 @@ class TFObjet : public QWidget, public ViewHost {
   void ApplicationStateChanged(Qt::ApplicationState state);
   void ShowLabelText(const QString& text, bool red);
 
+  void ApplyAnimationWindowChange(AnimationWindowChange change);
+  void SizeToolbarButtons(int size);
+  std::string ItemCaption(const char* name) const;
+  bool AskSaveChanges();
+
   ShellEnvironment environment_;
   std::unique_ptr<QtDialogs> ownDialogs_;
   Dialogs* dialogs_;
-  MainScene scene_;
-  std::unique_ptr<EditingState> state_;
-  std::unique_ptr<ComboObjectList> objectList_;
+  MainScene& scene_;
+  EditingState* state_;
   std::unique_ptr<FileTypes> fileTypes_;
-  LanguageDoc language_;
-  TObjAnimations animations_;
+  LanguageDoc& language_;
+  TObjAnimations& animations_;
+  std::unique_ptr<ObjectChooserModel> chooser_;
+  std::unique_ptr<OrthoMouse> mouse_;
+  std::unique_ptr<SessionAdapter> adapter_;
   SharedRenderer renderers_;
   HeldKeySet keys_;
   std::array<std::unique_ptr<TViewForm>, 5> views_;
   std::vector<QIcon> images_;
-  QTimer cadencer_;
   QElapsedTimer clock_;
-  double lastTick_ = 0;
-  bool inFrame_ = false;
+  std::unique_ptr<FrameLoop> frameLoop_;
   bool opening_ = false;
   QString pendingHandOver_;
   bool changed_ = true;
   bool shown_ = false;
   bool closed_ = false;
-  bool sceneMenuAutoPopup_ = false;
   bool labelRed_ = false;
   QString labelText_;
   bool animationWindowVisible_ = false;
@@ -204,6 +236,21 @@ class TFObjet : public QWidget, public ViewHost {
   QMenu* popupDidacticiel_ = nullptr;
   QMenu* popupScene_ = nullptr;
   QAction* mnGrille_ = nullptr;
+  QAction* undoAction_ = nullptr;
+  QAction* redoAction_ = nullptr;
+  QToolButton* undoButton_ = nullptr;
+  QToolButton* redoButton_ = nullptr;
+  QString caption_;
+  int layoutButtonSize_ = 46;
+  // The busy flag while the editor starts, while another program is active, while the object
+  // chooser has the focus and while it closes.
+  std::optional<BusyGuard> startupBusy_;
+  std::optional<BusyGuard> inactiveBusy_;
+  std::optional<BusyGuard> chooserBusy_;
+  std::optional<BusyGuard> closingBusy_;
+
+  friend class SessionAdapter;
+  friend class FrameLoop;
 };
 
 }  // namespace zelmor

@@ -30,9 +30,13 @@ void ZoomOrthographic(TGLCamera& camera, float dx, float dy) {
 }
 
 void PanCamera(TGLCamera& camera, glm::vec3& reference, const glm::vec3& point) {
-  if (reference.x * reference.x + reference.y * reference.y + reference.z * reference.z != 0.0f)
-    camera.Position.Translate(reference - point);
-  reference = point;
+  if (reference.x * reference.x + reference.y * reference.y + reference.z * reference.z == 0.0f) {
+    reference = point;
+    return;
+  }
+  // After the move the grabbed point is under the pointer again: it stays the reference, so
+  // the view follows the mouse exactly instead of lagging half a step behind.
+  camera.Position.Translate(reference - point);
 }
 
 }  // namespace zelmor

@@ -28,8 +28,9 @@ float PerspectiveZoomFactor(float dx, float dy);
 // divided by 5 (growing when the mouse goes left and up).
 void ZoomOrthographic(TGLCamera& camera, float dx, float dy);
 
-// The orthographic pan: the camera moves by reference - point (nothing while the reference is
-// the null point), then the reference becomes the point.
+// The orthographic pan: the camera moves by reference - point, which brings the grabbed
+// reference point back under the pointer; while the reference is the null point it only
+// becomes the point.
 void PanCamera(TGLCamera& camera, glm::vec3& reference, const glm::vec3& point);
 
 }  // namespace zelmor

@@ -11,6 +11,7 @@ class QMouseEvent;
 namespace zelmor {
 
 class EditingState;
+class EditorSession;
 class MainScene;
 class SceneViewer;
 class SharedRenderer;
@@ -21,6 +22,7 @@ class ViewHost {
  public:
   virtual ~ViewHost() = default;
 
+  virtual EditorSession& Session() = 0;
   virtual MainScene& Scene() = 0;
   virtual EditingState& State() = 0;
   virtual const Texts& Language() const = 0;

@@ -63,6 +63,8 @@ class Dialogs {
   virtual void Message(const std::string& text) = 0;
   // A confirmation with Yes and No; true for Yes.
   virtual bool YesNo(const std::string& text) = 0;
+  // A question with Yes, No and Cancel: true for Yes, false for No, empty for Cancel.
+  virtual std::optional<bool> YesNoCancel(const std::string& text) = 0;
 
   virtual std::optional<std::filesystem::path> OpenFile(const FileDialogRequest& request) = 0;
   // Replacing an existing file is not asked about.
@@ -95,6 +97,10 @@ class SilentDialogs : public Dialogs {
   bool YesNo(const std::string& text) override {
     Message(text);
     return false;
+  }
+  std::optional<bool> YesNoCancel(const std::string& text) override {
+    Message(text);
+    return std::nullopt;
   }
   std::optional<std::filesystem::path> OpenFile(const FileDialogRequest&) override { return {}; }
   std::optional<std::filesystem::path> SaveFile(const FileDialogRequest&) override { return {}; }

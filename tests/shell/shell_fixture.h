@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSurfaceFormat>
+#include <QTest>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
@@ -122,11 +123,15 @@ class ShellTest : public ::testing::Test {
     return *window_;
   }
 
-  // One frame at the test clock's time, with the application taken as active.
+  // One frame at the test clock's time. The editor rests while another program is active, so
+  // its window is made the active one first, as a user's click would.
   void Frame(double time) {
     const double delta = time - now_;
     now_ = time;
-    window_->State().Occupe = false;
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
+      window_->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get(), 2000)) << "the editor is not active";
+    }
     window_->GLCadencer1Progress(delta, time);
   }
 

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -84,7 +85,8 @@ TEST_F(ShellTest, EveryComponentIsThereUnderItsName) {
                 "ToolButton_Quitter", "|", "ToolButton_Nouveau", "ToolButton_Ouvrir",
                 "ToolButton_Enregistrer", "|", "ToolButton_Objet", "|", "ToolButton_Perspective",
                 "ToolButton_VueFace", "ToolButton_VueGauche", "ToolButton_VueDroite",
-                "ToolButton_VueDessus", "|", "ToolButton_Anim", "|", "ToolButton_Config"}));
+                "ToolButton_VueDessus", "|", "ToolButton_Anim", "|", "ToolButton_Config",
+                "ToolButton_Annuler", "ToolButton_Refaire"}));
   EXPECT_EQ(buttons("ToolBar1"),
             (std::vector<std::string>{"ToolButton_Didacticiel", "ToolButton_Aide",
                                       "ToolButton_APropos"}));
@@ -111,14 +113,26 @@ TEST_F(ShellTest, EveryComponentIsThereUnderItsName) {
 
   EXPECT_EQ(window.findChild<QWidget*>("Panel1")->height(), 36);
   EXPECT_EQ(window.findChild<QWidget*>("Image1")->size(), QSize(32, 32));
-  const std::vector<std::pair<const char*, QColor>> axes = {{"CheckBox_X", QColor(255, 0, 0)},
-                                                            {"CheckBox_Y", QColor(0, 255, 0)},
-                                                            {"CheckBox_Z", QColor(0, 0, 255)}};
-  for (const auto& [name, colour] : axes) {
-    const auto* box = window.findChild<QCheckBox*>(QString::fromLatin1(name));
-    ASSERT_NE(box, nullptr) << name;
-    EXPECT_TRUE(box->isChecked()) << name;
-    EXPECT_EQ(box->palette().color(QPalette::Window), colour) << name;
+  // The axis letters as drawn: each label holds pixels of its axis's colour.
+  const std::vector<std::pair<char, QColor>> axes = {
+      {'X', QColor(255, 0, 0)}, {'Y', QColor(0, 255, 0)}, {'Z', QColor(0, 0, 255)}};
+  for (const auto& [axis, colour] : axes) {
+    const auto* box = window.findChild<QCheckBox*>(QStringLiteral("CheckBox_") + QChar(axis));
+    ASSERT_NE(box, nullptr) << axis;
+    EXPECT_TRUE(box->isChecked()) << axis;
+    auto* letter = window.findChild<QLabel*>(QStringLiteral("Label_") + QChar(axis));
+    ASSERT_NE(letter, nullptr) << axis;
+    EXPECT_EQ(letter->text(), QString(QChar(axis)));
+    const QImage drawn = letter->grab().toImage();
+    int near = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QColor c = drawn.pixelColor(x, y);
+        if (std::abs(c.red() - colour.red()) < 60 && std::abs(c.green() - colour.green()) < 60 &&
+            std::abs(c.blue() - colour.blue()) < 60)
+          ++near;
+      }
+    EXPECT_GT(near, 4) << axis;
   }
   const auto* label = window.findChild<QLabel*>("Label1");
   EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
@@ -178,7 +192,7 @@ TEST_P(ToolbarLayout, ButtonSizeFollowsTheOptionFromEightHundredPixelsOn) {
   TFObjet& window = Start(c.screen_width);
 
   EXPECT_EQ(window.ButtonSize(), c.button);
-  EXPECT_EQ(window.Options.SmallButtons, c.button == 32);
+  EXPECT_EQ(window.Options.SmallButtons, std::string(c.written) == "1");
   // A strip across the top of the screen.
   EXPECT_EQ(window.pos(), QPoint(0, 0));
   EXPECT_EQ(window.width(), c.screen_width);
@@ -186,11 +200,25 @@ TEST_P(ToolbarLayout, ButtonSizeFollowsTheOptionFromEightHundredPixelsOn) {
   EXPECT_EQ(window.findChild<QWidget*>("PanelBarreDOutils")->height(), c.button + 2);
   const auto* quit = window.findChild<QToolButton*>("ToolButton_Quitter");
   EXPECT_EQ(quit->size(), QSize(c.button, c.button));
-  // The icons come from the strip of that size: 19 square icons.
-  ASSERT_EQ(window.ImageListBoutons().size(), 19u);
+  // The icons come from the strip of that size: 21 square icons.
+  ASSERT_EQ(window.ImageListBoutons().size(), 21u);
   const QList<QSize> sizes = window.ImageListBoutons()[3].availableSizes();
   ASSERT_FALSE(sizes.isEmpty());
   EXPECT_EQ(sizes.front(), QSize(c.button, c.button));
+  // Every button of both toolbars lies whole inside the strip, where a click reaches it.
+  QCoreApplication::processEvents();
+  for (const char* bar : {"ToolBar3", "ToolBar1"})
+    for (QToolButton* button :
+         window.findChild<QToolBar*>(bar)->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+      if (button->objectName() == "qt_toolbar_ext_button") {
+        EXPECT_FALSE(button->isVisible()) << bar << " overflows";
+        continue;
+      }
+      EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+      const QRect at(button->mapTo(&window, QPoint(0, 0)), button->size());
+      EXPECT_GE(at.left(), 0) << button->objectName().toStdString();
+      EXPECT_LE(at.right(), c.screen_width - 1) << button->objectName().toStdString();
+    }
 
   window.close();
   const std::string written = test::ReadFile(OptionsFile());
@@ -199,11 +227,15 @@ TEST_P(ToolbarLayout, ButtonSizeFollowsTheOptionFromEightHundredPixelsOn) {
       << written;
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenWidths, ToolbarLayout,
-                         ::testing::Values(ToolbarCase{799, "0", 32, 71, "1"},
-                                           ToolbarCase{800, "0", 46, 85, "0"},
-                                           ToolbarCase{800, "1", 32, 71, "1"},
-                                           ToolbarCase{640, "0", 32, 71, "1"}));
+INSTANTIATE_TEST_SUITE_P(
+    ScreenWidths, ToolbarLayout,
+    ::testing::Values(ToolbarCase{799, "0", 32, 71, "1"},
+                      // Large buttons do not all fit in 800 pixels: the
+                      // strip uses small ones and keeps the option.
+                      ToolbarCase{800, "0", 32, 71, "0"}, ToolbarCase{800, "1", 32, 71, "1"},
+                      ToolbarCase{860, "0", 32, 71, "0"}, ToolbarCase{1024, "0", 46, 85, "0"},
+                      ToolbarCase{1280, "0", 46, 85, "0"}, ToolbarCase{1280, "1", 32, 71, "1"},
+                      ToolbarCase{640, "0", 32, 71, "1"}));
 
 // Records, when the language chooser opens, whether any view window exists yet.
 class ChooserDialogs : public test::ScriptedDialogs {

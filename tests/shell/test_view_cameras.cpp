@@ -153,7 +153,7 @@ class ViewerDrags : public test::ShellTest {
   TFObjet& StartViews() {
     WriteUserOptions("0", "");  // default placements: perspective, front and left open
     TFObjet& window = Start();
-    window.State().Occupe = false;
+    EXPECT_FALSE(window.State().Occupe);
     return window;
   }
 };
@@ -220,15 +220,19 @@ TEST_F(ViewerDrags, PanWithCKeepsTheGrabbedPointUnderTheMouse) {
                                 static_cast<float>(viewer.height()));
   };
   window.State().ToucheC = true;
-  // Each drag grabs the point under the mouse at the press; one move brings it under the mouse.
+  // Each drag grabs the point under the mouse at the press; it stays under the mouse through
+  // every one of many moves.
   const std::pair<QPoint, QPoint> drags[] = {{{80, 90}, {150, 110}}, {{150, 110}, {60, 40}}};
   for (const auto& [from, to] : drags) {
     const glm::vec3 grabbed = under(from);
     Send(viewer, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    Send(viewer, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    for (int step = 1; step <= 20; ++step) {
+      const QPoint at = from + (to - from) * step / 20;
+      Send(viewer, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+      const glm::vec3 now = under(at);
+      for (int i = 0; i < 3; ++i) ASSERT_NEAR(now[i], grabbed[i], 1e-3f) << "axis " << i;
+    }
     Send(viewer, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    const glm::vec3 now = under(to);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(now[i], grabbed[i], 1e-3f) << "axis " << i;
   }
   EXPECT_NE(camera.Position.AsAffine(), glm::vec3(100, 0, 0));
   // The view looks along -X still: the camera moved in the picture's plane only.

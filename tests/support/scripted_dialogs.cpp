@@ -11,6 +11,8 @@ const char* KindName(DialogKind kind) {
       return "message";
     case DialogKind::YesNo:
       return "yes/no";
+    case DialogKind::YesNoCancel:
+      return "yes/no/cancel";
     case DialogKind::OpenFile:
       return "open file";
     case DialogKind::SaveFile:
@@ -68,6 +70,10 @@ void ScriptedDialogs::Message(const std::string& text) {
 bool ScriptedDialogs::YesNo(const std::string& text) {
   auto answer = NextAs<bool>(DialogKind::YesNo, text);
   return answer.value_or(false);
+}
+
+std::optional<bool> ScriptedDialogs::YesNoCancel(const std::string& text) {
+  return NextAs<bool>(DialogKind::YesNoCancel, text);
 }
 
 std::optional<std::filesystem::path> ScriptedDialogs::OpenFile(const FileDialogRequest& request) {

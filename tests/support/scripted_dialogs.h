@@ -14,6 +14,7 @@ namespace zelmor::test {
 enum class DialogKind {
   Message,
   YesNo,
+  YesNoCancel,
   OpenFile,
   SaveFile,
   Folder,
@@ -65,6 +66,7 @@ class ScriptedDialogs : public Dialogs {
 
   void Message(const std::string& text) override;
   bool YesNo(const std::string& text) override;
+  std::optional<bool> YesNoCancel(const std::string& text) override;
   std::optional<std::filesystem::path> OpenFile(const FileDialogRequest& request) override;
   std::optional<std::filesystem::path> SaveFile(const FileDialogRequest& request) override;
   std::optional<std::filesystem::path> Folder(const std::string& title,

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zelmor {
+
+class TGLBaseSceneObject;
+
+using ObjectSpan = std::span<TGLBaseSceneObject* const>;
+
+// What listeners hear about changes of the session. Every notification has an empty default, so
+// a listener overrides only what it follows.
+class ChangeListener {
+ public:
+  virtual ~ChangeListener() = default;
+  // The objects were attached (with their subtrees).
+  virtual void ObjectsAdded(ObjectSpan) {}
+  // The objects were detached (with their subtrees); they are still alive while this runs.
+  virtual void ObjectsRemoved(ObjectSpan) {}
+  // Placement, material or another property of the objects changed.
+  virtual void ObjectsChanged(ObjectSpan) {}
+  virtual void ObjectRenamed(TGLBaseSceneObject&, const std::string& /*oldName*/) {}
+  // An object moved to another parent or place among its siblings.
+  virtual void ObjectReparented(TGLBaseSceneObject&) {}
+  virtual void SelectionChanged() {}
+  virtual void EditingContextChanged() {}
+  virtual void AnimationsChanged() {}
+  virtual void HistoryChanged() {}
+  // The whole world was replaced (new, open).
+  virtual void WorldReset() {}
+};
+
+// The session's listeners, told in the order they subscribed.
+class ChangeEvents {
+ public:
+  void Subscribe(ChangeListener& listener);
+  void Unsubscribe(ChangeListener& listener);
+
+  void ObjectsAdded(ObjectSpan objects);
+  void ObjectsRemoved(ObjectSpan objects);
+  void ObjectsChanged(ObjectSpan objects);
+  void ObjectRenamed(TGLBaseSceneObject& object, const std::string& oldName);
+  void ObjectReparented(TGLBaseSceneObject& object);
+  void SelectionChanged();
+  void EditingContextChanged();
+  void AnimationsChanged();
+  void HistoryChanged();
+  void WorldReset();
+
+ private:
+  template <class F>
+  void Tell(F&& f);
+
+  std::vector<ChangeListener*> listeners_;
+};
+
+}  // namespace zelmor

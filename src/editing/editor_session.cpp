@@ -1,0 +1,91 @@
+#include "editing/editor_session.h"
+
+#include "editing/busy_guard.h"
+#include "world/editor_classes.h"
+
+namespace zelmor {
+
+namespace {
+
+// Keeps the world's name index in step with the tree.
+class NameFollower : public ChangeListener {
+ public:
+  explicit NameFollower(NameIndex& names) : names_(names) {}
+  void ObjectsAdded(ObjectSpan objects) override {
+    for (TGLBaseSceneObject* o : objects) names_.AddSubtree(*o);
+  }
+  void ObjectsRemoved(ObjectSpan objects) override {
+    for (TGLBaseSceneObject* o : objects) names_.RemoveSubtree(*o);
+  }
+  void ObjectRenamed(TGLBaseSceneObject& object, const std::string& oldName) override {
+    names_.Remove(oldName);
+    names_.Add(object.Name);
+  }
+
+ private:
+  NameIndex& names_;
+};
+
+// A joined group that leaves the world hands the editing context back to the world.
+class ContextFollower : public ChangeListener {
+ public:
+  explicit ContextFollower(EditorSession& session) : session_(session) {}
+  void ObjectsRemoved(ObjectSpan objects) override {
+    TGLBaseSceneObject* context = session_.State().GroupeCourant;
+    for (TGLBaseSceneObject* o : objects)
+      if (o == context || o->IsAncestorOf(*context)) {
+        session_.SetGroupeCourant(session_.World());
+        return;
+      }
+  }
+
+ private:
+  EditorSession& session_;
+};
+
+}  // namespace
+
+EditorSession::EditorSession(SoundOutput* sound)
+    : state_(scene_.World(), scene_.FixedObjects()),
+      names_(scene_.World()),
+      selection_(state_, events_),
+      animations_(scene_.World(), sound),
+      classes_(EditorClasses()),
+      history_(events_) {
+  // The index first: later listeners may look names up.
+  follower_ = std::make_unique<NameFollower>(names_);
+  events_.Subscribe(*follower_);
+  context_ = std::make_unique<ContextFollower>(*this);
+  events_.Subscribe(*context_);
+  events_.Subscribe(selection_);
+}
+
+EditorSession::~EditorSession() = default;
+
+void EditorSession::SetGroupeCourant(TGLBaseSceneObject& group) {
+  if (state_.GroupeCourant == &group) return;
+  state_.GroupeCourant = &group;
+  events_.EditingContextChanged();
+}
+
+void EditorSession::WorldReplaced() {
+  names_ = NameIndex(scene_.World());
+  if (state_.GroupeCourant != &scene_.World()) state_.GroupeCourant = &scene_.World();
+  events_.WorldReset();
+}
+
+void EditorSession::Discard(const std::unordered_set<const TGLBaseSceneObject*>& objects) {
+  if (!objects.empty()) animations_.ForgetObjects(objects);
+}
+
+BusyGuard::BusyGuard(EditorSession& session) : session_(session), was_(session.State().Occupe) {
+  session_.State().Occupe = true;
+  if (session_.ShowBusyCursor) session_.ShowBusyCursor(true);
+}
+
+BusyGuard::~BusyGuard() {
+  session_.State().Occupe = was_;
+  if (session_.ShowBusyCursor) session_.ShowBusyCursor(false);
+}
+
+}  // namespace zelmor

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "animation/obj_animations.h"
+#include "editing/change_events.h"
+#include "editing/history.h"
+#include "editing/selection.h"
+#include "scene/class_registry.h"
+#include "settings/language_doc.h"
+#include "settings/options_state.h"
+#include "world/editing_state.h"
+#include "world/main_scene.h"
+#include "world/naming.h"
+
+namespace zelmor {
+
+// Everything the editor edits and what the commands share: the scene, the editing state, the
+// selection, the animations, the history, the options and the language texts. The main window
+// owns one; a test builds a fresh one and runs any command on it.
+class EditorSession {
+ public:
+  explicit EditorSession(SoundOutput* sound = nullptr);
+  ~EditorSession();
+  EditorSession(const EditorSession&) = delete;
+  EditorSession& operator=(const EditorSession&) = delete;
+
+  MainScene& Scene() { return scene_; }
+  TGLBaseSceneObject& World() { return scene_.World(); }
+  EditingState& State() { return state_; }
+  const EditingState& State() const { return state_; }
+  Selection& Selected() { return selection_; }
+  const Selection& Selected() const { return selection_; }
+  TObjAnimations& Animations() { return animations_; }
+  const TObjAnimations& Animations() const { return animations_; }
+  History& Undo() { return history_; }
+  const History& Undo() const { return history_; }
+  ChangeEvents& Events() { return events_; }
+  // The names borne in the world, kept by the world edits.
+  NameIndex& Names() { return names_; }
+  const ClassRegistry& Classes() const { return classes_; }
+
+  OptionsState Options;
+  LanguageDoc Language;
+  // The texts commands show; the language file unless a caller puts others (tests).
+  const Texts& Text() const { return texts_ ? *texts_ : Language; }
+  void SetTexts(const Texts* texts) { texts_ = texts; }
+
+  // The world's file after an open or a save as; empty for a new world.
+  std::filesystem::path CurrentFile;
+  std::string VersionText = "0.9";
+  // The folder the open and import dialogs start in while a tutorial runs; empty otherwise.
+  std::filesystem::path TutorialDataFolder;
+  // Shows or hides the hourglass (the editor's cursor); none in batch runs and tests.
+  std::function<void(bool)> ShowBusyCursor;
+
+  // The editing context (GroupeCourant) becomes the object, announced.
+  void SetGroupeCourant(TGLBaseSceneObject& group);
+  // The world was replaced wholesale (new, open): names counted afresh, listeners told.
+  void WorldReplaced();
+  // Objects that leave the world for good: their animation states go first.
+  void Discard(const std::unordered_set<const TGLBaseSceneObject*>& objects);
+  bool IsModified() const { return history_.IsModified(); }
+
+ private:
+  ChangeEvents events_;
+  MainScene scene_;
+  EditingState state_;
+  NameIndex names_;
+  std::unique_ptr<ChangeListener> follower_;
+  std::unique_ptr<ChangeListener> context_;
+  Selection selection_;
+  TObjAnimations animations_;
+  ClassRegistry classes_;
+  const Texts* texts_ = nullptr;
+  // Last: its steps hold objects whose animation states are forgotten when they go.
+  History history_;
+};
+
+}  // namespace zelmor

@@ -1,0 +1,148 @@
+#include "editing/file_commands.h"
+
+#include "animation/world_file_animations.h"
+#include "editing/busy_guard.h"
+#include "editing/editor_session.h"
+#include "persistence/open_world.h"
+#include "persistence/world_files.h"
+#include "scene/file_error.h"
+#include "settings/language_texts.h"
+
+namespace zelmor {
+
+namespace {
+
+std::string Filter(const EditorSession& session, std::string_view key, std::string_view pattern) {
+  return FilterText(session.Text(), key, pattern);
+}
+
+void EmptyWorld(EditorSession& session) {
+  session.Selected().Clear();
+  session.Undo().Clear();
+  session.State().GroupeCourant = &session.World();
+  session.Animations().Clear();
+  session.World().DeleteChildren();
+}
+
+}  // namespace
+
+std::string OpenFilter(const EditorSession& session, std::string_view item) {
+  if (item == "mnouvrirobjet1") return Filter(session, "Boites\\Objects", "*.bjt");
+  if (item == "mnouvriranim1") return Filter(session, "Boites\\Animations", "*.anm");
+  return Filter(session, "Boites\\All", "*.bjt;*.anm") + "|" +
+         Filter(session, "Boites\\Objects", "*.bjt") + "|" +
+         Filter(session, "Boites\\Animations", "*.anm");
+}
+
+std::string SaveFilter(const EditorSession& session) {
+  const std::string objects = Filter(session, "Boites\\Objects", "*.bjt");
+  const std::string animations = Filter(session, "Boites\\Animations", "*.anm");
+  const std::string all = Filter(session, "Boites\\All", "*.bjt;*.anm");
+  return session.Animations().Count() > 0 ? animations + "|" + objects + "|" + all
+                                          : objects + "|" + animations + "|" + all;
+}
+
+std::string ContentExtension(const EditorSession& session) {
+  return session.Animations().Count() > 0 ? ".anm" : ".bjt";
+}
+
+bool SaveChangesFirst(EditorSession& session, Dialogs& dialogs) {
+  if (!session.IsModified()) return true;
+  const auto answer = dialogs.YesNoCancel(session.Text().TextAtPath("Divers\\SaveChanges"));
+  if (!answer) return false;
+  if (!*answer) return true;
+  return Enregistre(session, dialogs);
+}
+
+AnimationWindowChange NouveauMonde(EditorSession& session, bool animationWindowShown) {
+  BusyGuard busy(session);
+  EmptyWorld(session);
+  session.Scene().ResetCameras();
+  session.CurrentFile.clear();
+  session.WorldReplaced();
+  session.Events().AnimationsChanged();
+  return animationWindowShown ? AnimationWindowChange::Hide : AnimationWindowChange::Keep;
+}
+
+AnimationWindowChange OuvreMonde(EditorSession& session, const std::filesystem::path& file,
+                                 Dialogs& dialogs, ReadProgress* progress,
+                                 bool animationWindowShown) {
+  BusyGuard busy(session);
+  EmptyWorld(session);
+  WorldContext context{session.Classes(), dialogs,
+                       session.Text(),    session.Scene().GLMaterialLibrary1,
+                       progress,          session.VersionText};
+  bool failed = false;
+  try {
+    WorldFileAnimations animations(session.Animations(), session.Classes(), file.string());
+    zelmor::OuvreMonde(session.World(), file, context, &animations);
+  } catch (const FileError& error) {
+    failed = true;
+    dialogs.Message(error.what());
+  }
+  session.CurrentFile = failed ? std::filesystem::path() : file;
+  session.WorldReplaced();
+  session.Events().AnimationsChanged();
+  // What stayed of a broken file is not that file: saving it must not pass for unchanged.
+  if (failed) session.Undo().MarkModified();
+  if (session.TutorialDataFolder.empty()) session.Options.FilesFolder = file.parent_path();
+  const std::string ext = file.extension().string();
+  if (ext == ".anm" && !animationWindowShown) return AnimationWindowChange::Show;
+  if (ext == ".bjt" && animationWindowShown) return AnimationWindowChange::Hide;
+  return AnimationWindowChange::Keep;
+}
+
+AnimationWindowChange OpenCommand(EditorSession& session, Dialogs& dialogs, std::string_view item,
+                                  const std::string& title, ReadProgress* progress,
+                                  bool animationWindowShown, bool* opened) {
+  if (opened) *opened = false;
+  session.Selected().Clear();
+  FileDialogRequest request;
+  request.filter = OpenFilter(session, item);
+  request.initialFolder =
+      session.TutorialDataFolder.empty() ? session.Options.FilesFolder : session.TutorialDataFolder;
+  request.title = title;
+  const auto file = dialogs.OpenFile(request);
+  if (!file) return AnimationWindowChange::Keep;
+  if (opened) *opened = true;
+  return OuvreMonde(session, *file, dialogs, progress, animationWindowShown);
+}
+
+bool WriteWorld(EditorSession& session, Dialogs& dialogs, const std::filesystem::path& file) {
+  BusyGuard busy(session);
+  WorldContext context{session.Classes(), dialogs,
+                       session.Text(),    session.Scene().GLMaterialLibrary1,
+                       nullptr,           session.VersionText};
+  try {
+    WorldFileAnimations animations(session.Animations(), session.Classes(), file.string());
+    EnregistreFichier(session.World(), &animations, file, context);
+  } catch (const FileError& error) {
+    dialogs.Message(error.what());
+    return false;
+  }
+  session.CurrentFile = file;
+  session.Options.FilesFolder = file.parent_path();
+  session.Undo().MarkClean();
+  return true;
+}
+
+bool EnregistreSous(EditorSession& session, Dialogs& dialogs, const std::string& title) {
+  session.Selected().Clear();
+  FileDialogRequest request;
+  request.title = title;
+  request.filter = SaveFilter(session);
+  request.defaultExtension = ContentExtension(session);
+  request.initialFolder = session.Options.FilesFolder;
+  const auto file = dialogs.SaveFile(request);
+  if (!file) return false;
+  return WriteWorld(session, dialogs, *file);
+}
+
+bool Enregistre(EditorSession& session, Dialogs& dialogs, const std::string& title) {
+  if (!session.CurrentFile.empty() &&
+      session.CurrentFile.extension().string() == ContentExtension(session))
+    return WriteWorld(session, dialogs, session.CurrentFile);
+  return EnregistreSous(session, dialogs, title);
+}
+
+}  // namespace zelmor

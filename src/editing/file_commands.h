@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zelmor {
+
+class Dialogs;
+class EditorSession;
+class ReadProgress;
+
+// What the file commands tell the animation window about itself.
+enum class AnimationWindowChange { Keep, Show, Hide };
+
+// The open and save filters and the extension a world's content calls for.
+std::string OpenFilter(const EditorSession& session, std::string_view item);
+std::string SaveFilter(const EditorSession& session);
+// ".anm" when there are animations, ".bjt" otherwise.
+std::string ContentExtension(const EditorSession& session);
+
+// Before new, open, a hand-over or closing: while the world is modified, asks whether to save
+// it. Yes saves (false when that save is cancelled or fails), No goes on; Cancel stops (false).
+bool SaveChangesFirst(EditorSession& session, Dialogs& dialogs);
+
+// New world: empty world and animations, context back to the world, cameras as at start,
+// history cleared. Returns Hide when the animation window is shown (it closes).
+AnimationWindowChange NouveauMonde(EditorSession& session, bool animationWindowShown);
+
+// Opens a world file by name (the open commands, the command line, the hand-over). The file's
+// animations are read for an exact ".anm" extension. A file that fails to read shows its
+// message; the objects read before the failure stay and the world counts as modified.
+AnimationWindowChange OuvreMonde(EditorSession& session, const std::filesystem::path& file,
+                                 Dialogs& dialogs, ReadProgress* progress,
+                                 bool animationWindowShown);
+
+// The open dialogs (mnouvrirobjet1, mnouvriranim1, mnouvrirtout1): the chosen file is opened.
+// Returns whether a file was opened and what the animation window does.
+AnimationWindowChange OpenCommand(EditorSession& session, Dialogs& dialogs, std::string_view item,
+                                  const std::string& title, ReadProgress* progress,
+                                  bool animationWindowShown, bool* opened = nullptr);
+
+// Save as: the save dialog, then the world and its animations written to the chosen file.
+// True when the world was written.
+bool EnregistreSous(EditorSession& session, Dialogs& dialogs, const std::string& title = {});
+// Save: straight to the world's file when its extension fits the content, else save as.
+bool Enregistre(EditorSession& session, Dialogs& dialogs, const std::string& title = {});
+// Writes the world and its animations to the file; the message on failure (false).
+bool WriteWorld(EditorSession& session, Dialogs& dialogs, const std::filesystem::path& file);
+
+}  // namespace zelmor

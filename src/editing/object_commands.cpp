@@ -1,0 +1,118 @@
+#include "editing/object_commands.h"
+
+#include "animation/obj_animations.h"
+#include "editing/busy_guard.h"
+#include "editing/editor_session.h"
+#include "editing/world_edits.h"
+#include "persistence/world_files.h"
+#include "scene/file_error.h"
+#include "scene/mesh_files.h"
+#include "scene/primitives.h"
+#include "settings/language_texts.h"
+#include "world/my_free_form.h"
+
+namespace zelmor {
+
+namespace {
+
+constexpr PrimitiveKind kPrimitives[8] = {
+    {"mo_Cube", "TGLCube", "Cube"},
+    {"mo_Sphere", "TGLSphere", "Sphere"},
+    {"mo_Cylindre", "TGLCylinder", "Cylindre"},
+    {"mo_Cone", "TGLCone", "Cone"},
+    {"mo_Tore", "TGLTorus", "Tore"},
+    {"mo_Dodecahedre", "TGLDodecahedron", "Dodecahedre"},
+    {"mo_Octahedron", "TGLSphere", "Octahedron"},
+    {"mo_Teapot", "TGLTeapot", "Teapot"},
+};
+
+std::filesystem::path OpenFolder(const EditorSession& session) {
+  return session.TutorialDataFolder.empty() ? session.Options.FilesFolder
+                                            : session.TutorialDataFolder;
+}
+
+}  // namespace
+
+const PrimitiveKind (&Primitives())[8] {
+  return kPrimitives;
+}
+
+TGLBaseSceneObject& NouvelObjet(EditorSession& session, std::string_view item) {
+  BusyGuard busy(session);
+  const PrimitiveKind* kind = &kPrimitives[0];
+  for (const PrimitiveKind& k : kPrimitives)
+    if (k.item == item) kind = &k;
+  Transaction step(session.Undo(), StripAmpersands(session.Text().TextAtPath(
+                                       "MenuObjet\\" + std::string(kind->item.substr(3)))));
+  session.Selected().Clear();
+  ObjectPtr object = session.Classes().Find(kind->className)->create();
+  if (kind->item == "mo_Octahedron") {
+    auto& sphere = static_cast<TGLSphere&>(*object);
+    sphere.Params.slices = 4;
+    sphere.Params.stacks = 2;
+  }
+  object->Tag = -1;
+  TGLBaseSceneObject& added =
+      AddObject(session, *session.State().GroupeCourant, std::move(object), -1, kind->baseName);
+  session.Selected().Select(&added, true);
+  return added;
+}
+
+void ImporterObjet(EditorSession& session, Dialogs& dialogs, const std::string& title,
+                   ReadProgress* progress) {
+  session.Selected().Clear();
+  FileDialogRequest request;
+  request.title = title;
+  request.filter = FilterText(session.Text(), "Boites\\Objects", "*.bjt");
+  request.defaultExtension = ".bjt";
+  request.initialFolder = OpenFolder(session);
+  const auto file = dialogs.OpenFile(request);
+  if (!file) return;
+  BusyGuard busy(session);
+  // Read aside first: a file that fails adds nothing and leaves no step.
+  auto container = session.Classes().Find("TGLDummyCube")->create();
+  container->Name = "Objet";
+  WorldContext context{session.Classes(), dialogs,
+                       session.Text(),    session.Scene().GLMaterialLibrary1,
+                       progress,          session.VersionText};
+  try {
+    OuvreFichier(session.Names(), progress != nullptr, nullptr, *container, *file, context);
+  } catch (const FileError& error) {
+    // The names the reading counted leave with the objects.
+    for (const auto& child : container->Children()) session.Names().RemoveSubtree(*child);
+    dialogs.Message(error.what());
+    return;
+  }
+  for (const auto& child : container->Children()) session.Names().RemoveSubtree(*child);
+  {
+    Transaction step(session.Undo(), title);
+    AddObject(session, session.World(), std::move(container), -1, "Objet");
+  }
+  if (session.TutorialDataFolder.empty()) session.Options.FilesFolder = file->parent_path();
+}
+
+void ImporterFichier(EditorSession& session, Dialogs& dialogs, const std::string& title) {
+  BusyGuard busy(session);
+  session.Selected().Clear();
+  FileDialogRequest request;
+  request.title = title;
+  request.filter = ModelFileFilter();
+  request.initialFolder = session.Options.FilesFolder;
+  const auto file = dialogs.OpenFile(request);
+  if (!file) return;
+  auto model = std::make_unique<TMyFreeForm>();
+  model->Name = "File";
+  model->MaterialLibrary = &session.Scene().GLMaterialLibrary1;
+  try {
+    if (!model->Load(*file, dialogs, session.Text())) return;
+  } catch (const FileError& error) {
+    dialogs.Message(error.what());
+    return;
+  }
+  Transaction step(session.Undo(), title);
+  TGLBaseSceneObject& added =
+      AddObject(session, *session.State().GroupeCourant, std::move(model), -1, "File");
+  session.Selected().Select(&added, true);
+}
+
+}  // namespace zelmor

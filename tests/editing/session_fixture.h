@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "animation/obj_animations.h"
+#include "editing/editor_session.h"
+#include "persistence/xml_document.h"
+#include "scene/object_streaming.h"
+#include "world/texts.h"
+
+namespace zelmor::test {
+
+// The world's objects and the animations as bytes, without the selection marks: what undo and
+// redo must give back exactly.
+inline std::string WorldBytes(EditorSession& session) {
+  std::string bytes;
+  std::vector<TGLBaseSceneObject*> marked;
+  for (TGLBaseSceneObject* o : session.Selected().Objects()) {
+    o->ShowAxes = false;
+    marked.push_back(o);
+  }
+  for (const auto& child : session.World().Children()) bytes += WriteObjectStream(*child);
+  for (TGLBaseSceneObject* o : marked) o->ShowAxes = true;
+  TGmXML document;
+  session.Animations().WriteXml(document);
+  return bytes + "\n" + document.XmlText();
+}
+
+// Texts for the commands' captions and questions.
+inline const MapTexts& CommandTexts() {
+  static const MapTexts texts({{"MenuObjet\\Cube", "&Cube"},
+                               {"MenuObjet\\Sphere", "&Sphere"},
+                               {"Boites\\Objects", "Objects"},
+                               {"Boites\\Animations", "Animations"},
+                               {"Boites\\All", "All"},
+                               {"Divers\\SaveChanges", "Save changes?"}});
+  return texts;
+}
+
+}  // namespace zelmor::test

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "editing/editor_session.h"
+#include "editing/file_commands.h"
+#include "editing/object_commands.h"
+#include "editing/session_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace zelmor::test {
+namespace {
+
+class FileCommandsTest : public ::testing::Test {
+ protected:
+  FileCommandsTest() {
+    session.SetTexts(&CommandTexts());
+    session.Options.FilesFolder = dir.path();
+  }
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  EditorSession session;
+};
+
+TEST_F(FileCommandsTest, SaveAsReopenAndSaveToTheCurrentFile) {
+  NouvelObjet(session, "mo_Cube");
+  NouvelObjet(session, "mo_Sphere");
+  EXPECT_TRUE(session.IsModified());
+  std::filesystem::create_directory(dir / "sub");
+  dialogs.Queue(dir / "sub" / "world.bjt");
+  ASSERT_TRUE(Enregistre(session, dialogs));  // no file yet: save as
+  EXPECT_FALSE(session.IsModified());
+  EXPECT_EQ(session.Options.FilesFolder, dir / "sub");
+  const FileDialogRequest& save = dialogs.FileRequests().back();
+  EXPECT_EQ(save.filter,
+            "Objects (*.bjt)|*.bjt|Animations (*.anm)|*.anm|All (*.bjt;*.anm)|*.bjt;*.anm");
+  EXPECT_EQ(save.defaultExtension, ".bjt");
+  const std::string saved = WorldBytes(session);
+
+  NouvelObjet(session, "mo_Tore");
+  ASSERT_TRUE(Enregistre(session, dialogs));  // straight to world.bjt, no dialog
+  EXPECT_EQ(dialogs.FileRequests().size(), 1u);
+
+  EXPECT_EQ(NouveauMonde(session, true), AnimationWindowChange::Hide);
+  EXPECT_EQ(session.World().Count(), 0);
+  EXPECT_FALSE(session.Undo().CanUndo());
+  EXPECT_EQ(OuvreMonde(session, dir / "sub" / "world.bjt", dialogs, nullptr, true),
+            AnimationWindowChange::Hide);
+  EXPECT_EQ(session.World().Count(), 3);
+  EXPECT_FALSE(session.IsModified());
+  EXPECT_FALSE(session.Undo().CanUndo());
+  EXPECT_NE(WorldBytes(session), saved);
+}
+
+TEST_F(FileCommandsTest, AnimationsCallForAnm) {
+  NouvelObjet(session, "mo_Cube");
+  session.Animations().AddAnimation("walk");
+  session.Animations().Animations[0].Frames.emplace_back();
+  session.Animations().Animations[0].Frames[0].AddObject(session.World().Child(0));
+  session.CurrentFile = dir / "old.bjt";  // the extension no longer fits: save as
+  dialogs.Queue(dir / "anim.anm");
+  ASSERT_TRUE(Enregistre(session, dialogs));
+  EXPECT_EQ(dialogs.FileRequests().back().defaultExtension, ".anm");
+  EXPECT_EQ(dialogs.FileRequests().back().filter.rfind("Animations (*.anm)|*.anm|", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "old.bjt"));
+  // Capitals: the objects alone, the window as it is.
+  std::filesystem::copy_file(dir / "anim.anm", dir / "caps.ANM");
+  EXPECT_EQ(OuvreMonde(session, dir / "caps.ANM", dialogs, nullptr, false),
+            AnimationWindowChange::Keep);
+  EXPECT_EQ(session.Animations().Count(), 0);
+  EXPECT_EQ(OuvreMonde(session, dir / "anim.anm", dialogs, nullptr, false),
+            AnimationWindowChange::Show);
+  EXPECT_EQ(session.Animations().Count(), 1);
+}
+
+TEST_F(FileCommandsTest, OpenDialogsFiltersAndFolders) {
+  struct Case {
+    const char* item;
+    const char* filter;
+  } cases[] = {{"mnouvrirobjet1", "Objects (*.bjt)|*.bjt"},
+               {"mnouvriranim1", "Animations (*.anm)|*.anm"},
+               {"mnouvrirtout1",
+                "All (*.bjt;*.anm)|*.bjt;*.anm|Objects (*.bjt)|*.bjt|Animations (*.anm)|*.anm"}};
+  for (const Case& c : cases) {
+    dialogs.Queue(ScriptedDialogs::Cancel{});
+    OpenCommand(session, dialogs, c.item, "Open", nullptr, false);
+    EXPECT_EQ(dialogs.FileRequests().back().filter, c.filter);
+    EXPECT_EQ(dialogs.FileRequests().back().initialFolder, dir.path());
+  }
+  // A tutorial's folder: the open dialogs start there and the files folder stays.
+  session.TutorialDataFolder = dir / "tutorial";
+  std::filesystem::create_directory(dir / "tutorial");
+  WriteWorld(session, dialogs, dir / "tutorial" / "t.bjt");
+  dialogs.Queue(dir / "tutorial" / "t.bjt");
+  bool opened = false;
+  OpenCommand(session, dialogs, "mnouvrirtout1", "Open", nullptr, false, &opened);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(dialogs.FileRequests().back().initialFolder, dir / "tutorial");
+  EXPECT_EQ(session.Options.FilesFolder, dir / "tutorial");  // the write above set it
+  session.Options.FilesFolder = dir.path();
+  dialogs.Queue(dir / "tutorial" / "t.bjt");
+  OpenCommand(session, dialogs, "mnouvrirtout1", "Open", nullptr, false);
+  EXPECT_EQ(session.Options.FilesFolder, dir.path());
+  dialogs.Queue(ScriptedDialogs::Cancel{});
+  EnregistreSous(session, dialogs);
+  EXPECT_EQ(dialogs.FileRequests().back().initialFolder, dir.path());
+}
+
+TEST_F(FileCommandsTest, SaveChangesQuestion) {
+  EXPECT_TRUE(SaveChangesFirst(session, dialogs));  // unmodified: nothing asked
+  EXPECT_TRUE(dialogs.Asked().empty());
+  NouvelObjet(session, "mo_Cube");
+  dialogs.Queue(ScriptedDialogs::Cancel{});
+  EXPECT_FALSE(SaveChangesFirst(session, dialogs));
+  EXPECT_EQ(dialogs.Asked().back().text, "Save changes?");
+  dialogs.Queue(false);
+  EXPECT_TRUE(SaveChangesFirst(session, dialogs));
+  EXPECT_TRUE(session.IsModified());
+  dialogs.Queue(true);
+  dialogs.Queue(ScriptedDialogs::Cancel{});  // Yes, then the save dialog is cancelled
+  EXPECT_FALSE(SaveChangesFirst(session, dialogs));
+  dialogs.Queue(true);
+  dialogs.Queue(dir / "w.bjt");
+  EXPECT_TRUE(SaveChangesFirst(session, dialogs));
+  EXPECT_FALSE(session.IsModified());
+  EXPECT_TRUE(dialogs.AllAnswered());
+}
+
+TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndTheModifiedState) {
+  NouvelObjet(session, "mo_Cube");
+  dialogs.Queue(dir / "w.bjt");
+  ASSERT_TRUE(EnregistreSous(session, dialogs));
+  const std::string old = ReadFile(dir / "w.bjt");
+  NouvelObjet(session, "mo_Sphere");
+  if (geteuid() != 0) {
+    chmod(dir.path().c_str(), 0500);
+    EXPECT_FALSE(Enregistre(session, dialogs));
+    chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(ReadFile(dir / "w.bjt"), old);
+    EXPECT_TRUE(session.IsModified());
+  }
+  // The folder gone.
+  dialogs.Queue(dir / "gone" / "w.bjt");
+  EXPECT_FALSE(EnregistreSous(session, dialogs));
+  EXPECT_TRUE(session.IsModified());
+  EXPECT_EQ(session.CurrentFile, dir / "w.bjt");
+  EXPECT_FALSE(dialogs.Messages().empty());
+}
+
+TEST_F(FileCommandsTest, BrokenFileKeepsWhatWasReadAsModified) {
+  WriteFile(dir / "broken.bjt",
+            "<FichierZelmor><NbObjets>2</NbObjets><Objets><TGLCube name=\"Kept\" type=\"object\"/>"
+            "<TGLCube name=\"Odd\" type=\"object\"><Position.Coordinates type=\"binary\">"
+            "ABC</Position.Coordinates></TGLCube></Objets></FichierZelmor>");
+  OuvreMonde(session, dir / "broken.bjt", dialogs, nullptr, false);
+  EXPECT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_TRUE(session.CurrentFile.empty());
+  EXPECT_TRUE(session.IsModified());
+}
+
+}  // namespace
+}  // namespace zelmor::test

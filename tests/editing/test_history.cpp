@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+#include "editing/drag.h"
+#include "editing/editor_session.h"
+#include "editing/file_commands.h"
+#include "editing/object_commands.h"
+#include "editing/session_fixture.h"
+#include "editing/world_edits.h"
+#include "scene/primitives.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace zelmor::test {
+namespace {
+
+class HistoryTest : public ::testing::Test {
+ protected:
+  HistoryTest() { session.SetTexts(&CommandTexts()); }
+  EditorSession session;
+};
+
+TEST_F(HistoryTest, TransactionMakesOneStepAndRollbackLeavesNone) {
+  const std::string start = WorldBytes(session);
+  {
+    Transaction step(session.Undo(), "two");
+    NouvelObjet(session, "mo_Cube");
+    NouvelObjet(session, "mo_Sphere");
+  }
+  EXPECT_EQ(session.Undo().UndoCount(), 1u);
+  EXPECT_EQ(session.Undo().UndoName(), "two");
+  EXPECT_EQ(session.World().Count(), 2);
+  {
+    Transaction step(session.Undo(), "cancelled");
+    NouvelObjet(session, "mo_Tore");
+    SetPlacement(session, session.World().Child(0), MovedBy(session.World().Child(0), {1, 2, 3}));
+    step.Rollback();
+  }
+  EXPECT_EQ(session.Undo().UndoCount(), 1u);
+  EXPECT_EQ(session.World().Count(), 2);
+  EXPECT_EQ(session.World().Child(0).Position.AsAffine(), glm::vec3(0));
+  session.Undo().Undo();
+  EXPECT_EQ(WorldBytes(session), start);
+  EXPECT_TRUE(session.Selected().Empty());
+}
+
+TEST_F(HistoryTest, AnErrorInsideATransactionPutsEverythingBack) {
+  NouvelObjet(session, "mo_Cube");
+  const std::string before = WorldBytes(session);
+  EXPECT_THROW(
+      {
+        Transaction step(session.Undo(), "fails");
+        NouvelObjet(session, "mo_Cone");
+        SetProperty(session, session.World().Child(0), "NoSuchProperty", StreamValue::Integer(1));
+      },
+      std::invalid_argument);
+  EXPECT_EQ(WorldBytes(session), before);
+  EXPECT_EQ(session.Undo().UndoCount(), 1u);
+}
+
+TEST_F(HistoryTest, CleanPointFollowsUndoRedoAndNewSteps) {
+  EXPECT_FALSE(session.IsModified());
+  NouvelObjet(session, "mo_Cube");
+  EXPECT_TRUE(session.IsModified());
+  session.Undo().MarkClean();
+  EXPECT_FALSE(session.IsModified());
+  session.Undo().Undo();
+  EXPECT_TRUE(session.IsModified());
+  session.Undo().Redo();
+  EXPECT_FALSE(session.IsModified());
+  session.Undo().Undo();
+  NouvelObjet(session, "mo_Sphere");  // the saved state is now out of reach
+  EXPECT_TRUE(session.IsModified());
+  session.Undo().Undo();
+  EXPECT_TRUE(session.IsModified());
+}
+
+TEST_F(HistoryTest, MemoryBoundDropsOldestSteps) {
+  session.Undo().SetByteLimit(4000);
+  for (int i = 0; i < 200; ++i) NouvelObjet(session, "mo_Cube");
+  EXPECT_LT(session.Undo().UndoCount(), 200u);
+  EXPECT_GT(session.Undo().UndoCount(), 0u);
+  EXPECT_LE(session.Undo().Bytes(), 4000u);
+  while (session.Undo().CanUndo()) session.Undo().Undo();
+  EXPECT_GT(session.World().Count(), 0);  // the dropped steps cannot be undone
+  EXPECT_TRUE(session.IsModified());
+}
+
+TEST_F(HistoryTest, DragOfManyMovesFoldsIntoOneSmallEdit) {
+  for (int i = 0; i < 20; ++i) NouvelObjet(session, "mo_Cube");
+  TGLBaseSceneObject& cube = session.World().Child(3);
+  session.Selected().Select(&cube, true);
+  const std::size_t before = session.Undo().Bytes();
+  {
+    Transaction drag(session.Undo(), "move");
+    for (int i = 0; i < 500; ++i) MoveSelection(session, {0.01f, 0, 0});
+  }
+  EXPECT_LT(session.Undo().Bytes() - before, 1024u);
+  EXPECT_NEAR(cube.Position.X(), 5.0f, 1e-3);
+  session.Undo().Undo();
+  EXPECT_EQ(cube.Position.X(), 0.0f);
+}
+
+// Removed objects stay alive in the history: animation states bound to them stay valid, and
+// they are forgotten once the step that holds them is dropped.
+TEST_F(HistoryTest, AnimationStatesFollowRemovedObjects) {
+  NouvelObjet(session, "mo_Cube");
+  NouvelObjet(session, "mo_Sphere");
+  TObjAnimations& animations = session.Animations();
+  animations.AddAnimation("walk");
+  TObjFrame frame;
+  for (const auto& child : session.World().Children()) frame.AddObject(*child);
+  animations.Animations[0].Frames.push_back(frame);
+  RemoveObjects(session, {&session.World().Child(0)});
+  EXPECT_EQ(animations.Animations[0].Frames[0].Components.size(), 2u);
+  animations.GoToFrame(0, 0);  // applies states to a detached but living object
+  session.Undo().Clear();      // the removal can no longer be undone
+  ASSERT_EQ(animations.Animations[0].Frames[0].Components.size(), 1u);
+  EXPECT_EQ(animations.Animations[0].Frames[0].Components[0].SceneObject,
+            &session.World().Child(0));
+}
+
+// Random sequences of every command, undone and redone in full and in part: the world's bytes
+// after undo all equal the start, after redo all the end.
+TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  // A world file to import.
+  {
+    EditorSession other;
+    other.SetTexts(&CommandTexts());
+    NouvelObjet(other, "mo_Cube");
+    NouvelObjet(other, "mo_Teapot");
+    ASSERT_TRUE(WriteWorld(other, dialogs, dir / "import.bjt"));
+  }
+  std::mt19937 random(12345);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  int sequences = 0;
+  for (; sequences < 3000 && std::chrono::steady_clock::now() < deadline; ++sequences) {
+    EditorSession s;
+    s.SetTexts(&CommandTexts());
+    const std::string start = WorldBytes(s);
+    std::vector<std::string> states{start};
+    const int length = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i) {
+      auto& world = s.World();
+      const int op = static_cast<int>(random() % 9);
+      auto any = [&]() -> TGLBaseSceneObject* {
+        return world.Count() ? &world.Child(static_cast<int>(random() % world.Count())) : nullptr;
+      };
+      switch (op) {
+        case 0:
+        case 1:
+          NouvelObjet(s, Primitives()[random() % 8].item);
+          break;
+        case 2:
+          dialogs.Queue(dir / "import.bjt");
+          ImporterObjet(s, dialogs, "import");
+          break;
+        case 3:
+          if (auto* o = any()) RemoveObjects(s, {o});
+          break;
+        case 4:
+          if (auto* o = any()) {
+            s.Selected().Select(o, true);
+            Transaction drag(s.Undo(), "move");
+            for (int k = 0; k < 3; ++k) MoveSelection(s, {0.5f, -0.25f, 1.0f});
+          }
+          break;
+        case 5:
+          if (auto* o = any()) {
+            s.Selected().Select(o, true);
+            RotateMain(s, {3, 7}, random() % 2 == 0, {});
+          }
+          break;
+        case 6:
+          if (auto* o = any()) {
+            s.Selected().Select(o, true);
+            ScaleMain(s, {2, -1}, random() % 2 == 0, random() % 2 == 0);
+          }
+          break;
+        case 7:
+          if (auto* o = any()) Rename(s, *o, random() % 2 ? "Cube" : "Renamed");
+          break;
+        case 8:
+          if (world.Count() >= 2) {
+            auto* a = &world.Child(0);
+            auto* b = &world.Child(world.Count() - 1);
+            Reparent(s, {a}, *b);
+          }
+          break;
+      }
+      if (s.Undo().UndoCount() == states.size()) states.push_back(WorldBytes(s));
+      // Now and then step back and forth in the middle.
+      if (random() % 4 == 0 && s.Undo().CanUndo()) {
+        s.Undo().Undo();
+        ASSERT_EQ(WorldBytes(s), states[s.Undo().UndoCount()]);
+        s.Undo().Redo();
+        ASSERT_EQ(WorldBytes(s), states[s.Undo().UndoCount()]);
+      }
+    }
+    const std::string end = WorldBytes(s);
+    while (s.Undo().CanUndo()) s.Undo().Undo();
+    ASSERT_EQ(WorldBytes(s), start) << "sequence " << sequences;
+    while (s.Undo().CanRedo()) s.Undo().Redo();
+    ASSERT_EQ(WorldBytes(s), end) << "sequence " << sequences;
+  }
+  EXPECT_GT(sequences, 50);
+}
+
+}  // namespace
+}  // namespace zelmor::test

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "editing/editor_session.h"
+#include "editing/file_commands.h"
+#include "editing/object_commands.h"
+#include "editing/session_fixture.h"
+#include "editing/world_edits.h"
+#include "scene/primitives.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "world/my_free_form.h"
+
+namespace zelmor::test {
+namespace {
+
+class ObjectCommandsTest : public ::testing::Test {
+ protected:
+  ObjectCommandsTest() {
+    session.SetTexts(&CommandTexts());
+    session.Options.FilesFolder = dir.path();
+  }
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  EditorSession session;
+};
+
+TEST_F(ObjectCommandsTest, EachPrimitiveGetsItsClassNameAndOneStep) {
+  struct Case {
+    const char* item;
+    const char* cls;
+    const char* name;
+  } cases[] = {{"mo_Cube", "TGLCube", "Cube"},
+               {"mo_Sphere", "TGLSphere", "Sphere"},
+               {"mo_Cylindre", "TGLCylinder", "Cylindre"},
+               {"mo_Cone", "TGLCone", "Cone"},
+               {"mo_Tore", "TGLTorus", "Tore"},
+               {"mo_Dodecahedre", "TGLDodecahedron", "Dodecahedre"},
+               {"mo_Octahedron", "TGLSphere", "Octahedron"},
+               {"mo_Teapot", "TGLTeapot", "Teapot"},
+               {"mo_CSG", "TGLCube", "Cube1"}};
+  for (const Case& c : cases) {
+    const std::size_t steps = session.Undo().UndoCount();
+    TGLBaseSceneObject& o = NouvelObjet(session, c.item);
+    EXPECT_EQ(o.ClassName(), c.cls) << c.item;
+    EXPECT_EQ(o.Name, c.name);
+    EXPECT_EQ(o.Tag, -1);
+    EXPECT_EQ(session.Selected().Objects(), std::vector<TGLBaseSceneObject*>{&o});
+    EXPECT_TRUE(o.ShowAxes);
+    EXPECT_EQ(session.Undo().UndoCount(), steps + 1);
+  }
+  auto& octahedron = static_cast<TGLSphere&>(session.World().Child(6));
+  EXPECT_EQ(octahedron.Params.slices, 4);
+  EXPECT_EQ(octahedron.Params.stacks, 2);
+  EXPECT_EQ(session.Undo().UndoName(), "Cube");  // the item's caption without "&"
+}
+
+TEST_F(ObjectCommandsTest, NewObjectsInAJoinedGroupStayUniqueInTheWorld) {
+  NouvelObjet(session, "mo_Cube");
+  auto& group = AddObject(session, session.World(), std::make_unique<TGLDummyCube>(), -1, "Groupe");
+  session.SetGroupeCourant(group);
+  TGLBaseSceneObject& inner = NouvelObjet(session, "mo_Cube");
+  EXPECT_EQ(inner.Parent(), &group);
+  EXPECT_EQ(inner.Name, "Cube1");
+}
+
+TEST_F(ObjectCommandsTest, ImportPutsAUniquelyNamedGroupUnderTheWorld) {
+  {
+    EditorSession other;
+    other.SetTexts(&CommandTexts());
+    NouvelObjet(other, "mo_Cube");
+    NouvelObjet(other, "mo_Cube");
+    ASSERT_TRUE(WriteWorld(other, dialogs, dir / "two.bjt"));
+  }
+  NouvelObjet(session, "mo_Cube");
+  auto& group = AddObject(session, session.World(), std::make_unique<TGLDummyCube>(), -1, "Groupe");
+  session.SetGroupeCourant(group);
+  dialogs.Queue(dir / "two.bjt");
+  ImporterObjet(session, dialogs, "Import");
+  ASSERT_EQ(session.World().Count(), 3);
+  TGLBaseSceneObject& container = session.World().Child(2);
+  EXPECT_EQ(container.Name, "Objet");
+  ASSERT_EQ(container.Count(), 2);
+  EXPECT_EQ(container.Child(0).Name, "Cube1");
+  EXPECT_EQ(container.Child(1).Name, "Cube2");
+  EXPECT_TRUE(session.Selected().Empty());
+  EXPECT_EQ(dialogs.FileRequests().back().filter, "Objects (*.bjt)|*.bjt");
+  session.Undo().Undo();
+  EXPECT_EQ(session.World().Count(), 2);
+  // The names are free again.
+  EXPECT_FALSE(session.Names().IsTaken("Cube1"));
+}
+
+TEST_F(ObjectCommandsTest, FilesThatCannotBeReadAddNothingAndLeaveNoStep) {
+  WriteFile(dir / "broken.obj", "v 0 0 0\nv 1 0 0\nf 1 2 9\n");
+  WriteFile(dir / "model.xyz", "nothing");
+  WriteFile(dir / "broken.bjt",
+            "<FichierZelmor><NbObjets>2</NbObjets><Objets><TGLCube name=\"Kept\" type=\"object\"/>"
+            "<TGLCube name=\"Odd\" type=\"object\"><Position.Coordinates type=\"binary\">"
+            "ABC</Position.Coordinates></TGLCube></Objets></FichierZelmor>");
+  NouvelObjet(session, "mo_Cube");
+  const std::string before = WorldBytes(session);
+  const std::size_t steps = session.Undo().UndoCount();
+  for (const char* name : {"broken.obj", "model.xyz", "missing.stl"}) {
+    dialogs.Queue(dir / name);
+    ImporterFichier(session, dialogs, "Model");
+  }
+  dialogs.Queue(dir / "broken.bjt");
+  ImporterObjet(session, dialogs, "Import");
+  EXPECT_EQ(dialogs.Messages().size(), 4u);
+  for (const std::string& m : dialogs.Messages())
+    EXPECT_NE(m.find(dir.path().string()), m.npos) << m;
+  EXPECT_EQ(WorldBytes(session), before);
+  EXPECT_EQ(session.Undo().UndoCount(), steps);
+  EXPECT_EQ(session.Names().Size(), 1u);
+}
+
+TEST_F(ObjectCommandsTest, ModelImportIsSelectedAndCancelChangesNothing) {
+  std::filesystem::copy_file(std::filesystem::path(ZELMOR_TEST_DATA) / "models/tetra_ascii.stl",
+                             dir / "tetra.stl");
+  dialogs.Queue(ScriptedDialogs::Cancel{});
+  ImporterFichier(session, dialogs, "Model");
+  EXPECT_EQ(session.World().Count(), 0);
+  EXPECT_EQ(session.Undo().UndoCount(), 0u);
+  dialogs.Queue(dir / "tetra.stl");
+  ImporterFichier(session, dialogs, "Model");
+  ASSERT_EQ(session.World().Count(), 1);
+  auto& model = static_cast<TMyFreeForm&>(session.World().Child(0));
+  EXPECT_EQ(model.Name, "File");
+  EXPECT_EQ(model.NomFichier, "tetra.stl");
+  EXPECT_EQ(session.Selected().Main(), &model);
+  EXPECT_EQ(session.Undo().UndoCount(), 1u);
+  EXPECT_NE(dialogs.FileRequests().back().filter.find("Stereolithography files (*.stl)|*.stl"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelmor::test
