@@ -149,6 +149,15 @@ ObjectPtr TGLBaseSceneObject::Detach() {
   return self;
 }
 
+TGLBaseSceneObject& TGLBaseSceneObject::InsertChild(ObjectPtr child, int index) {
+  child->parent_ = this;
+  const auto place =
+      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), 0, children_.size());
+  auto it =
+      children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(place), std::move(child));
+  return **it;
+}
+
 void TGLBaseSceneObject::MoveTo(TGLBaseSceneObject& newParent) {
   if (&newParent == this || IsAncestorOf(newParent)) return;
   ObjectPtr self = Detach();

@@ -76,6 +76,8 @@ class TGLBaseSceneObject {
   void MoveTo(TGLBaseSceneObject& newParent);
   // Detaches this object from its parent and hands over its ownership.
   ObjectPtr Detach();
+  // Inserts an object at a place among the children (clamped to the end); local transform kept.
+  TGLBaseSceneObject& InsertChild(ObjectPtr child, int index);
   void DeleteChildren();
   // Removes and destroys one child.
   void DeleteChild(TGLBaseSceneObject& child);
