@@ -243,11 +243,8 @@ void TObjAnimations::ReadXml(const TGmXML& document, const std::string& source) 
       const ChildIndex fields = IndexChildren(*node);
       TObjAnimation& anim = Animations.emplace_back();
       if (const TGmXmlNode* nom = Find(fields, "Nom")) {
-        try {
-          anim.SetNom(UnescapeXmlText(nom->Value));
-        } catch (const ConversionError& e) {
-          reader.Fail(path + "\\Nom", e.what());
-        }
+        // Older files wrote names unescaped: a stray "&#" is part of the name.
+        anim.SetNom(UnescapeXmlTextKeepingStrayReferences(nom->Value));
       } else {
         anim.Nom.clear();
       }

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kMaxDepth = 256;
 
+// Text decoding; `strict` makes a stray "&#" an error instead of text.
+void AppendUnescaped(std::string& out, std::string_view text, bool strict);
+
 // --- escaping
 
 void AppendReference(std::string& out, unsigned code) {
@@ -839,8 +842,10 @@ void AppendEscapedXmlText(std::string& out, std::string_view text) {
     std::size_t start = pos;
     char32_t cp = NextCodePoint(text, pos);
     // Codes are those of the 8-bit code page where it has the character; its code 128 stays.
+    // A control character U+0080 to U+009F that the code page lacks stays too: its own code
+    // would read back as the code page's character of that code.
     int code = CodePointToWindows1252(cp);
-    if (code == 128)
+    if (code == 128 || (code < 0 && cp >= 0x80 && cp <= 0x9F))
       out.append(text.substr(start, pos - start));
     else
       AppendReference(out, code > 0 ? static_cast<unsigned>(code) : static_cast<unsigned>(cp));
@@ -861,6 +866,18 @@ std::string UnescapeXmlText(std::string_view text) {
 }
 
 void AppendUnescapedXmlText(std::string& out, std::string_view text) {
+  AppendUnescaped(out, text, true);
+}
+
+std::string UnescapeXmlTextKeepingStrayReferences(std::string_view text) {
+  std::string out;
+  AppendUnescaped(out, text, false);
+  return out;
+}
+
+namespace {
+
+void AppendUnescaped(std::string& out, std::string_view text, bool strict) {
   out.reserve(out.size() + text.size());
   std::size_t i = 0;
   while (i < text.size()) {
@@ -883,13 +900,27 @@ void AppendUnescapedXmlText(std::string& out, std::string_view text) {
     if (rest.starts_with("&#")) {
       std::size_t j = 2;
       std::uint64_t code = 0;
+      bool outOfRange = false;
       while (j < rest.size() && rest[j] >= '0' && rest[j] <= '9') {
         code = code * 10 + static_cast<unsigned>(rest[j] - '0');
-        if (code > 0x10FFFF) throw ConversionError("character reference out of range");
+        if (code > 0x10FFFF) {
+          if (strict) throw ConversionError("character reference out of range");
+          outOfRange = true;
+          break;
+        }
         ++j;
       }
-      if (j == 2 || j >= rest.size() || rest[j] != ';')
-        throw ConversionError("\"&#\" without decimal digits and \";\"");
+      if (outOfRange) {
+        out += '&';
+        ++i;
+        continue;
+      }
+      if (j == 2 || j >= rest.size() || rest[j] != ';') {
+        if (strict) throw ConversionError("\"&#\" without decimal digits and \";\"");
+        out += '&';
+        ++i;
+        continue;
+      }
       // Codes 128 to 159 are characters of the older platform's code page.
       char32_t cp = code >= 128 && code <= 159
                         ? Windows1252ToCodePoint(static_cast<unsigned char>(code))
@@ -902,6 +933,8 @@ void AppendUnescapedXmlText(std::string& out, std::string_view text) {
     ++i;
   }
 }
+
+}  // namespace
 
 void AppendComponentXml(const ComponentRecord& record, TGmXmlNodeList& list) {
   TGmXmlNode* parent = list.CurrentNode;

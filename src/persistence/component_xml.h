@@ -69,8 +69,12 @@ class XmlObjectReader {
 // characters and for characters above code 128 (codes of the 8-bit code page where it has them).
 std::string EscapeXmlText(std::string_view text);
 void AppendEscapedXmlText(std::string& out, std::string_view text);
-// One pass from left to right; "&#" must be followed by decimal digits and ';'.
+// One pass from left to right; "&#" must be followed by decimal digits and ';' (a
+// ConversionError otherwise).
 std::string UnescapeXmlText(std::string_view text);
 void AppendUnescapedXmlText(std::string& out, std::string_view text);
+// The same, but an "&#" without decimal digits and ';' after it stays as the text it is: texts
+// that older files wrote without escaping (animation names) read as they were written.
+std::string UnescapeXmlTextKeepingStrayReferences(std::string_view text);
 
 }  // namespace zelmor

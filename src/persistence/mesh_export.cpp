@@ -5,11 +5,14 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "persistence/safe_file.h"
 #include "scene/file_error.h"
+#include "scene/gll_format.h"
+#include "scene/glsm_format.h"
+#include "scene/mesh_file_io.h"
 #include "scene/mesh_files.h"
 #include "scene/mesh_optimize.h"
 #include "scene/primitives.h"
+#include "scene/safe_file.h"
 #include "scene/shape_builders.h"
 
 namespace zelmor {
@@ -111,6 +114,8 @@ void AjouteObjetsMaillage(const TGLBaseSceneObject& object, TGLFreeForm& mesh) {
 
 void ExporteMaillage(const TGLBaseSceneObject& world, const fs::path& path,
                      TGLMaterialLibrary* library) {
+  if (LowerExtension(path) != "glsm")
+    throw FileError(path.string(), "meshes are written only as .glsm files");
   TGLMaterialLibrary own;
   TGLFreeForm mesh;
   mesh.MaterialLibrary = library ? library : &own;
@@ -127,15 +132,11 @@ void ExporteMaillage(const TGLBaseSceneObject& world, const fs::path& path,
   PendingFile meshFile(path);
   PendingFile libraryFile(libraryPath);
   try {
-    SaveMeshFile(mesh.Mesh, meshFile.path());
+    meshFile.Append(EncodeGlsm(mesh.Mesh));
   } catch (const FileError& e) {
     throw FileError(path.string(), e.fault());
   }
-  try {
-    SaveMaterialLibraryFile(*mesh.MaterialLibrary, libraryFile.path());
-  } catch (const FileError& e) {
-    throw FileError(libraryPath.string(), e.fault());
-  }
+  libraryFile.Append(EncodeGll(*mesh.MaterialLibrary));
   // A folder in the way of either name would fail the second rename after the first one: refuse
   // it before either file is put in place.
   for (const fs::path& target : {path, libraryPath}) {

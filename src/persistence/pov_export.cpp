@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "persistence/pov_angles.h"
-#include "persistence/safe_file.h"
 #include "scene/primitives.h"
+#include "scene/safe_file.h"
 
 namespace zelmor {
 
@@ -20,8 +20,20 @@ std::string F(double v) {
 std::string F3(double v) {
   return PovNumber(v, 3);
 }
-std::string F0(double v) {
-  return PovNumber(v, 0);
+// Angles keep three decimals, without trailing zeros: whole degrees read as before, and an
+// object turned by a fraction of a degree keeps its orientation.
+std::string Angle(double v) {
+  std::string text = PovNumber(v, 3);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+// A size as the shortest text that reads back as the same single-precision value ("0.4").
+std::string Size(float v) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return ec == std::errc() ? std::string(buffer, end) : "0";
 }
 
 // "<a, b, c>" with one formatter for the three numbers.
@@ -35,14 +47,18 @@ std::string PovPoint3(const glm::vec3& p) {
   return Triple(F3, p.x, p.y, -p.z);
 }
 
-std::string_view PrimitiveText(const TGLBaseSceneObject& object) {
+std::string PrimitiveText(const TGLBaseSceneObject& object) {
   // Tested in this order, so a class derived from one of them counts as that one (the
-  // octahedron and the marker spheres are spheres). Sizes are fixed: only Scale is exported.
+  // octahedron and the marker spheres are spheres). Sizes are fixed but for the torus's radii,
+  // which the mesh export and the views use too: one torus looks the same everywhere.
   if (Is<TGLCube>(object)) return "box { <-0.5, -0.5, -0.5> <0.5, 0.5, 0.5>";
   if (Is<TGLSphere>(object)) return "sphere { <0, 0, 0>, 0.5";
   if (Is<TGLCylinder>(object)) return "cylinder { <-0.5, 0, 0>, <0.5, 0, 0>, 0.5 rotate <0, 0, 90>";
   if (Is<TGLCone>(object)) return "cone { <0, 0.5, 0>, 0.0, <0, -0.5, 0>, 0.5";
-  if (Is<TGLTorus>(object)) return "torus { 0.4, 0.1 rotate <90, 0, 0>";
+  // POV-Ray's torus lies in its xz plane, ours in the xy plane.
+  if (const auto* torus = As<TGLTorus>(&object))
+    return "torus { " + Size(torus->Params.majorRadius) + ", " + Size(torus->Params.minorRadius) +
+           " rotate <90, 0, 0>";
   return {};
 }
 
@@ -86,7 +102,7 @@ std::string PovNumber(double value, int decimals) {
 }
 
 void ObjetPOV(const TGLBaseSceneObject& object, std::vector<std::string>& items) {
-  const std::string_view primitive = PrimitiveText(object);
+  const std::string primitive = PrimitiveText(object);
   const auto* custom = As<TGLCustomSceneObject>(&object);
   if (!primitive.empty() && custom) {
     const glm::vec4& d = custom->Material.FrontProperties.Diffuse;
@@ -103,7 +119,7 @@ void ObjetPOV(const TGLBaseSceneObject& object, std::vector<std::string>& items)
     item += kCrLf;
     item += "  scale " + Triple(F3, object.Scale.X(), object.Scale.Y(), object.Scale.Z());
     item += kCrLf;
-    item += "  rotate " + Triple(F0, angles.x, angles.y, angles.z);
+    item += "  rotate " + Triple(Angle, angles.x, angles.y, angles.z);
     item += kCrLf;
     item += "  translate " + PovPoint3(object.AbsolutePosition());
     item += kCrLf;

@@ -1,17 +1,14 @@
 #include "persistence/world_files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
 #include "persistence/component_xml.h"
 #include "persistence/material_library_record.h"
-#include "persistence/safe_file.h"
 #include "persistence/text_encoding.h"
 #include "persistence/world_xml_reader.h"
 #include "persistence/xml_document.h"
@@ -20,6 +17,7 @@
 #include "scene/file_error.h"
 #include "scene/mesh_files.h"
 #include "scene/object_streaming.h"
+#include "scene/safe_file.h"
 #include "world/my_free_form.h"
 #include "world/naming.h"
 #include "world/objet3ds.h"
@@ -32,16 +30,17 @@ constexpr std::string_view kPictureProperty = "Material.Texture.Image.PictureFil
 constexpr std::size_t kLegacyNameBytes = 251;
 constexpr std::size_t kSaveChunk = 1 << 20;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::string SystemFault(std::string_view what) {
-  return std::string(what) + ": " + std::strerror(errno);
-}
-
 std::string PathText(const std::filesystem::path& p) {
   return p.string();
+}
+
+// The folder of a file as an absolute path: the pictures and models found there keep paths that
+// the save can copy from whatever the current folder is then, for a relative file name as for
+// an absolute one.
+std::filesystem::path AbsoluteFolder(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  return (ec ? file : absolute.lexically_normal()).parent_path();
 }
 
 // Up to `limit` bytes from the start of the file (all of it by default), in one read when the
@@ -85,6 +84,13 @@ void PostOrder(TGLBaseSceneObject& object, std::vector<TGLBaseSceneObject*>& out
     // Pushed first to last, so the last child is visited first.
     for (const auto& child : o->Children()) stack.push_back({child.get(), false});
   }
+}
+
+// A new object of class T at the place of `old` among its parent's children, just before it
+// (`old` is deleted by the caller once its values are copied).
+template <class T>
+T& ReplaceInPlace(TGLBaseSceneObject& old) {
+  return static_cast<T&>(old.Parent()->InsertChild(std::make_unique<T>(), old.Index()));
 }
 
 // Texts of the older binary formats are in the 8-bit code page.
@@ -178,7 +184,7 @@ void OuvreFichier2(NameIndex& index, bool show, WorldAnimations* animations,
                    TGLBaseSceneObject& target, const std::filesystem::path& file,
                    WorldContext& context) {
   const std::string source = PathText(file);
-  const std::filesystem::path folder = file.parent_path();
+  const std::filesystem::path folder = AbsoluteFolder(file);
   TGmXML document;
   ShowProgress(context, show, "Divers\\File", 30);
   WorldXmlObjects converted = LoadWorldXml(file, document, &context.classes);
@@ -191,7 +197,8 @@ void OuvreFichier2(NameIndex& index, bool show, WorldAnimations* animations,
   } catch (const ConversionError&) {
     throw FileError(source, "NbObjets \"" + countNode->Value + "\" is not a number");
   }
-  if (count < 0) throw FileError(source, "NbObjets " + countNode->Value + " is negative");
+  // A negative count reads no objects; the rest of the file (animations) is read all the same.
+  if (count < 0) count = 0;
   TGmXmlNode* objects = document.FindNode("Objets");
   if (!objects && count > 0) throw FileError(source, "the element Objets is missing");
   const std::size_t available =
@@ -255,7 +262,7 @@ void ReadBinaryRecords(ByteReader& reader, NameIndex& index, TGLBaseSceneObject&
 void OuvreFichierBinaire(bool withNames, NameIndex& index, WorldAnimations* animations,
                          TGLBaseSceneObject& target, const std::filesystem::path& file,
                          const std::string& bytes, WorldContext& context) {
-  const std::filesystem::path folder = file.parent_path();
+  const std::filesystem::path folder = AbsoluteFolder(file);
   ByteReader reader(bytes, PathText(file));
   if (!withNames) reader.I32();  // the format's marker
   ReadBinaryRecords(reader, index, target, folder, context);
@@ -294,14 +301,6 @@ void CopyIfAbsent(const std::filesystem::path& source, const std::filesystem::pa
 }
 
 }  // namespace
-
-std::string FileNameInFolder(std::string_view name) {
-  // Both separators count: names from files of the older platform use backslashes.
-  std::size_t cut = name.find_last_of("/\\");
-  std::string base(cut == std::string_view::npos ? name : name.substr(cut + 1));
-  if (base == "." || base == "..") base.clear();
-  return base;
-}
 
 void OuvreFichier(TGLBaseSceneObject& namingRoot, bool showProgress, WorldAnimations* animations,
                   TGLBaseSceneObject& target, const std::filesystem::path& file,
@@ -344,9 +343,9 @@ void OuvreFichier(NameIndex& index, bool showProgress, WorldAnimations* animatio
   finish();
 }
 
-void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* animations,
-                       const std::filesystem::path& file, const WorldContext& context) {
-  CopieFichiersModeles(world, file.parent_path());
+void WorldFileText(const TGLBaseSceneObject& world, const WorldAnimations* animations,
+                   const WorldContext& context, const std::string& target,
+                   const std::function<void(std::string& chunk)>& sink) {
   TGmXML document;
   auto& nodes = document.Nodes;
   const TGmXmlNode& root = nodes.OpenElement("FichierZelmor");
@@ -362,7 +361,7 @@ void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* a
   // writer would lay out their elements: an element per property and the whole text in memory
   // were most of a large save's time.
   std::string text;
-  text.reserve(2 * kSaveChunk);
+  text.reserve(kSaveChunk + kSaveChunk / 4);
   text += TGmXmlNodeList::DeclarationText();
   text += "\r\n";
   text += root.OpenTagText();
@@ -370,15 +369,6 @@ void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* a
   for (std::size_t i = 0; i < root.Children.Count(); ++i)
     document.AppendNodeText(text, root.Children[i]);
 
-  const std::string target = PathText(file);
-  PendingFile pending(file);
-  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(pending.path().c_str(), "wb"));
-  if (!out) throw FileError(target, SystemFault("cannot be created"));
-  const auto flush = [&] {
-    if (std::fwrite(text.data(), 1, text.size(), out.get()) != text.size())
-      throw FileError(target, SystemFault("cannot be written"));
-    text.clear();
-  };
   if (world.Children().empty()) {
     text += "  <Objets></Objets>\r\n";
   } else {
@@ -389,7 +379,7 @@ void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* a
       } catch (const ConversionError& e) {
         throw FileError(target, "object " + object->Name + ": " + e.what());
       }
-      if (text.size() >= kSaveChunk) flush();
+      if (text.size() >= kSaveChunk) sink(text);
     }
     text += "  </Objets>\r\n";
   }
@@ -403,29 +393,50 @@ void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* a
     document.AppendNodeText(text, root.Children[i]);
   text += root.CloseTagText();
   text += "\r\n";
-  flush();
-  if (std::fclose(out.release()) != 0) throw FileError(target, SystemFault("cannot be written"));
+  sink(text);
+}
+
+void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* animations,
+                       const std::filesystem::path& file, const WorldContext& context) {
+  CopieFichiersModeles(world, AbsoluteFolder(file));
+  PendingFile pending(file);
+  WorldFileText(world, animations, context, PathText(file), [&](std::string& chunk) {
+    pending.Append(chunk);
+    chunk.clear();
+  });
   pending.Commit();
 }
 
-void CopieFichiersModeles(const TGLBaseSceneObject& root, const std::filesystem::path& folder) {
+std::vector<std::filesystem::path> FilesToCopy(const TGLBaseSceneObject& root) {
+  std::vector<std::filesystem::path> files;
   std::vector<const TGLBaseSceneObject*> stack{&root};
   while (!stack.empty()) {
     const TGLBaseSceneObject* o = stack.back();
     stack.pop_back();
     if (const auto* model = As<TMyFreeForm>(o); model && !model->LastPath().empty()) {
-      CopyIfAbsent(model->LastPath(), folder);
-      std::filesystem::path library = model->LastPath();
-      CopyIfAbsent(library.replace_extension(".gll"), folder);
+      files.push_back(model->LastPath());
+      files.push_back(std::filesystem::path(model->LastPath()).replace_extension(".gll"));
     }
     if (const auto* custom = As<TGLCustomSceneObject>(o);
         custom && !custom->Material.Texture.PictureFileName.empty()) {
+      // A bare name is a picture that was missing when the world was read: it names no file
+      // here, whatever the current folder holds.
       std::filesystem::path picture = custom->Material.Texture.PictureFileName;
-      if (picture.is_absolute()) CopyIfAbsent(picture, folder);
+      if (picture.has_parent_path()) files.push_back(std::move(picture));
     }
     // Each object before its children, the children from the last to the first.
     for (const auto& child : o->Children()) stack.push_back(child.get());
   }
+  return files;
+}
+
+void CopyFilesIfAbsent(const std::vector<std::filesystem::path>& files,
+                       const std::filesystem::path& folder) {
+  for (const auto& file : files) CopyIfAbsent(file, folder);
+}
+
+void CopieFichiersModeles(const TGLBaseSceneObject& root, const std::filesystem::path& folder) {
+  CopyFilesIfAbsent(FilesToCopy(root), folder);
 }
 
 bool PlaceModeles3ds(TGLBaseSceneObject& parent, const std::vector<std::string>& names,
@@ -440,7 +451,9 @@ bool PlaceModeles3ds(TGLBaseSceneObject& parent, const std::vector<std::string>&
       throw FileError(PathText(folder), "model placeholder " + o->Name + " names model " +
                                             std::to_string(index) + " of a list of " +
                                             std::to_string(names.size()));
-    auto& container = o->Parent()->AddNewChild<TObjet3ds>();
+    // In the placeholder's place: the animations of the file bind their states to the objects
+    // by their places.
+    auto& container = ReplaceInPlace<TObjet3ds>(*o);
     if (TGLDummyCube* box = container.InnerBox())
       box->Tag = static_cast<std::int32_t>(std::lround(std::clamp(o->TagFloat, -2e9f, 2e9f)));
     container.Position = o->Position;
@@ -468,7 +481,7 @@ bool ChargeModeles(TGLBaseSceneObject& parent, const std::filesystem::path& fold
       const std::string file = FileNameInFolder(container->NomFichier());
       container->Load(folder / file);
       std::string name = container->Name;
-      auto& model = container->Parent()->AddNewChild<TMyFreeForm>();
+      auto& model = ReplaceInPlace<TMyFreeForm>(*container);
       model.MaterialLibrary = &context.materials;
       model.Load(folder / file, context.dialogs, context.texts);
       model.SetPitchAngle(container->PitchAngle());

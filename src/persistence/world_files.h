@@ -1,11 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "scene/byte_io.h"
 #include "scene/class_registry.h"
+#include "scene/file_names.h"
 #include "scene/material.h"
 #include "scene/scene_object.h"
 #include "world/dialogs.h"
@@ -64,9 +66,19 @@ void OuvreFichier(NameIndex& names, bool showProgress, WorldAnimations* animatio
 void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* animations,
                        const std::filesystem::path& file, const WorldContext& context);
 
+// The XML world file's text, handed to `sink` in order in chunks of about a megabyte (the sink
+// may take the chunk's content). `target` names the file in errors. Throws FileError.
+void WorldFileText(const TGLBaseSceneObject& world, const WorldAnimations* animations,
+                   const WorldContext& context, const std::string& target,
+                   const std::function<void(std::string& chunk)>& sink);
+
 // Copies every model file of the world (and its .gll companion) and every texture picture into
 // the folder; a file already there is kept and a copy that fails is skipped.
 void CopieFichiersModeles(const TGLBaseSceneObject& root, const std::filesystem::path& folder);
+// The files CopieFichiersModeles copies, in its order (the first of two equal names wins).
+std::vector<std::filesystem::path> FilesToCopy(const TGLBaseSceneObject& root);
+void CopyFilesIfAbsent(const std::vector<std::filesystem::path>& files,
+                       const std::filesystem::path& folder);
 
 // Turns the model placeholders of the "Ex" format (dummy cubes tagged -100 and below) into
 // legacy model containers loaded from the named files in the folder. True when it replaced any.
@@ -77,9 +89,5 @@ bool PlaceModeles3ds(TGLBaseSceneObject& parent, const std::vector<std::string>&
 // mesh from the folder. True when it replaced any container.
 bool ChargeModeles(TGLBaseSceneObject& parent, const std::filesystem::path& folder,
                    WorldContext& context);
-
-// A file name read from a world file, as a name inside the world's folder: any folder part is
-// dropped, so the name can never reach outside the folder.
-std::string FileNameInFolder(std::string_view name);
 
 }  // namespace zelmor

@@ -7,12 +7,12 @@
 #include <istream>
 #include <memory>
 #include <ostream>
-#include <random>
 #include <vector>
 
 #include "persistence/text_encoding.h"
 #include "persistence/xml_parser.h"
 #include "scene/file_error.h"
+#include "scene/safe_file.h"
 
 namespace zelmor {
 
@@ -116,10 +116,6 @@ std::string SystemFault(std::string_view what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 std::string ReadXmlFile(const std::filesystem::path& file_name) {
@@ -165,39 +161,7 @@ void TGmXML::LoadFromText(std::string_view text) {
 }
 
 void TGmXML::SaveToFile(const std::filesystem::path& file_name) const {
-  const std::string text = XmlText();
-  const std::string target = file_name.string();
-  std::filesystem::path folder = file_name.parent_path();
-  if (folder.empty()) folder = ".";
-
-  // A fresh name next to the target, created exclusively so no other file is overwritten.
-  std::random_device random;
-  std::filesystem::path temporary;
-  std::unique_ptr<std::FILE, FileCloser> file;
-  for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-    temporary = folder / ("." + file_name.filename().string() + "." +
-                          std::to_string(random() % 1000000) + ".tmp");
-    file.reset(std::fopen(temporary.c_str(), "wbx"));
-    if (!file && errno != EEXIST) break;
-  }
-  if (!file) throw FileError(target, SystemFault("cannot be created"));
-
-  const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
-                       std::fflush(file.get()) == 0;
-  const int write_errno = errno;
-  const bool closed = std::fclose(file.release()) == 0;
-  std::error_code error;
-  if (!written || !closed) {
-    errno = write_errno;
-    std::filesystem::remove(temporary, error);
-    throw FileError(target, SystemFault("cannot be written"));
-  }
-  std::filesystem::rename(temporary, file_name, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw FileError(target, "cannot be replaced: " + error.message());
-  }
+  WriteFileSafely(file_name, XmlText());
 }
 
 void TGmXML::SaveToStream(std::ostream& stream) const {

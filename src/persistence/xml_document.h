@@ -27,8 +27,8 @@ class TGmXML {
   // Clears the document, then parses the text (only CR LF pairs are removed).
   void LoadFromText(std::string_view text);
 
-  // Writes XmlText as UTF-8 through a temporary file in the same folder, renamed over the
-  // target, so a failed save leaves an existing file intact. Throws FileError.
+  // Writes XmlText as UTF-8 through the safe save (WriteFileSafely), so a failed save leaves an
+  // existing file intact. Throws FileError.
   void SaveToFile(const std::filesystem::path& file_name) const;
   void SaveToStream(std::ostream& stream) const;
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "persistence/safe_file.h"
+#include "scene/safe_file.h"
 
 namespace zelmor {
 

@@ -15,6 +15,7 @@
 #include <assimp/Importer.hpp>
 
 #include "scene/file_error.h"
+#include "scene/file_names.h"
 #include "scene/mesh_file_io.h"
 
 namespace zelmor {
@@ -91,7 +92,7 @@ class FolderIOSystem : public Assimp::IOSystem {
  private:
   fs::path Resolve(const char* file) const {
     if (file == nullptr) return {};
-    const std::string name = PlainFileName(file);
+    const std::string name = FileNameInFolder(file);
     if (name.empty()) return {};
     std::error_code ec;
     fs::path candidate = folder_ / name;
@@ -141,7 +142,7 @@ void AddMaterials(const aiScene& scene, TGLMaterialLibrary& library) {
     aiString texture;
     if (source.GetTexture(aiTextureType_DIFFUSE, 0, &texture) == aiReturn_SUCCESS &&
         texture.length > 0 && texture.C_Str()[0] != '*') {  // '*n' is an embedded picture
-      const std::string picture = PlainFileName(texture.C_Str());
+      const std::string picture = FileNameInFolder(texture.C_Str());
       if (!picture.empty()) {
         material.Texture.PictureFileName = picture;
         material.Texture.Disabled = false;

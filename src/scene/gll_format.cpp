@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "scene/file_error.h"
-#include "scene/mesh_file_io.h"
+#include "scene/file_names.h"
 
 namespace zelmor {
 
@@ -217,7 +217,7 @@ TGLMaterialLibrary DecodeGll(std::string_view text, const std::string& file) {
       } else if (key == "texture.disabled") {
         open->Texture.Disabled = p.Bool();
       } else if (key == "texture.picture") {
-        open->Texture.PictureFileName = PlainFileName(p.Quoted());
+        open->Texture.PictureFileName = FileNameInFolder(p.Quoted());
       } else if (key == "texture.mode") {
         open->Texture.TextureMode = p.Enum<TTextureMode>(kTextureModeNames);
       } else if (key == "texture.imagealpha") {

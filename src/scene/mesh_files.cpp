@@ -12,6 +12,7 @@
 #include "scene/glsm_format.h"
 #include "scene/mesh_file_io.h"
 #include "scene/obj_format.h"
+#include "scene/safe_file.h"
 #include "scene/stl_format.h"
 
 namespace zelmor {
@@ -66,7 +67,7 @@ void SaveMeshFile(const MeshData& mesh, const fs::path& path) {
   } catch (const FileError& e) {
     throw FileError(path.string(), e.fault());
   }
-  WriteFileReplacing(path, bytes);
+  WriteFileSafely(path, bytes);
 }
 
 Extents MeshExtents(const MeshData& mesh) {
@@ -108,7 +109,7 @@ TGLMaterialLibrary LoadMaterialLibraryFile(const fs::path& path) {
 }
 
 void SaveMaterialLibraryFile(const TGLMaterialLibrary& library, const fs::path& path) {
-  WriteFileReplacing(path, EncodeGll(library));
+  WriteFileSafely(path, EncodeGll(library));
 }
 
 }  // namespace zelmor

@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include "scene/file_error.h"
+#include "scene/file_names.h"
 #include "scene/mesh_file_io.h"
 
 namespace zelmor {
@@ -221,7 +222,7 @@ TGLMaterialLibrary DecodeMtl(std::string_view text, const std::string& file) {
       std::string_view rest = lines.Rest();
       const auto space = rest.find_last_of(" \t");
       if (space != std::string_view::npos) rest.remove_prefix(space + 1);
-      const std::string picture = PlainFileName(rest);
+      const std::string picture = FileNameInFolder(rest);
       if (!picture.empty()) {
         m.Texture.PictureFileName = picture;
         m.Texture.Disabled = false;
@@ -290,7 +291,7 @@ MeshData DecodeObj(std::string_view text, const fs::path& path, TGLMaterialLibra
 
   if (materialsOut) {
     for (const std::string& name : materialFiles) {
-      const std::string plain = PlainFileName(name);
+      const std::string plain = FileNameInFolder(name);
       std::error_code ec;
       const fs::path mtl = path.parent_path() / plain;
       if (plain.empty() || !fs::is_regular_file(mtl, ec)) continue;  // the model stays usable

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "persistence/safe_file.h"
 #include "scene/file_error.h"
+#include "scene/safe_file.h"
 
 namespace zelmor {
 namespace {

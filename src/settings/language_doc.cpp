@@ -5,7 +5,7 @@
 
 #include "persistence/xml_document.h"
 #include "scene/file_error.h"
-#include "scene/mesh_file_io.h"
+#include "scene/file_names.h"
 #include "settings/language_texts.h"
 #include "world/dialogs.h"
 
@@ -62,7 +62,7 @@ std::string LanguageDoc::TextAtPath(std::string_view key) const {
 LanguageLoad LoadLanguage(LanguageDoc& document, const std::filesystem::path& languages_folder,
                           std::string_view language_file) {
   LanguageLoad result;
-  const std::string asked = PlainFileName(language_file);
+  const std::string asked = FileNameInFolder(language_file);
   std::vector<std::string> candidates;
   if (!asked.empty()) candidates.push_back(asked);
   for (const std::string_view shipped : {kFrenchLanguageFile, kEnglishLanguageFile}) {
@@ -119,7 +119,7 @@ bool ChooseLanguage(Dialogs& dialogs, LanguageDoc& document,
   if (!chosen) return false;
 
   // Only the name counts: the file of that name in the languages folder is the one loaded.
-  const std::string name = PlainFileName(chosen->filename().string());
+  const std::string name = FileNameInFolder(chosen->filename().string());
   const std::filesystem::path file = languages_folder / name;
   try {
     if (name.empty()) throw FileError(chosen->string(), "is not a file");

@@ -41,10 +41,8 @@ constexpr std::string_view kUsage =
     "       zelmor --convert IN OUT\n"
     "       zelmor --export-pov IN OUT.pov\n"
     "       zelmor --export-mesh IN OUT.glsm\n"
-    "       zelmor --render IN OUT.png [--size WxH] [--animation A --frame F]\n";
-
-// The views' background colour until the options say otherwise: blue as 0x00BBGGRR.
-constexpr std::uint32_t kDefaultBackgroundColor = 0x00FF0000;
+    "       zelmor --render IN OUT.png [--size WxH] [--animation A --frame F]\n"
+    "       zelmor [FILE]     (the editor)\n";
 
 // A message box text as one line: runs of line breaks become one space.
 std::string OneLine(std::string_view text) {
@@ -136,23 +134,6 @@ int Convert(const Arguments& args, std::ostream&, std::ostream& err) {
   return 0;
 }
 
-int ExportPov(const Arguments& args, std::ostream&, std::ostream& err) {
-  BatchSession session(err);
-  session.Open(args[0]);
-  // A fresh scene: the perspective camera and its light stand where they do at start.
-  ExportePOV(session.scene.World(), session.scene.GLCamera_Perspective(),
-             session.scene.GLLightSource1(), args[1], kDefaultBackgroundColor);
-  return 0;
-}
-
-int ExportMesh(const Arguments& args, std::ostream&, std::ostream& err) {
-  BatchSession session(err);
-  session.Open(args[0]);
-  // The export builds its materials in a library of its own; the .gll goes beside the mesh.
-  ExporteMaillage(session.scene.World(), args[1]);
-  return 0;
-}
-
 // The views' background colour as the user's options give it (blue without options).
 std::uint32_t BackgroundFromOptions(std::ostream& err) {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -165,6 +146,24 @@ std::uint32_t BackgroundFromOptions(std::ostream& err) {
   LoadedOptions options = LoadOptions(config / "zelmor", program, program / "Fichiers");
   if (!options.Message.empty()) err << "zelmor: " << OneLine(options.Message) << '\n';
   return options.State.BackgroundColor;
+}
+
+int ExportPov(const Arguments& args, std::ostream&, std::ostream& err) {
+  BatchSession session(err);
+  session.Open(args[0]);
+  // A fresh scene: the perspective camera and its light stand where they do at start; the
+  // background is the options' colour, as --render and the editor's views draw it.
+  ExportePOV(session.scene.World(), session.scene.GLCamera_Perspective(),
+             session.scene.GLLightSource1(), args[1], BackgroundFromOptions(err));
+  return 0;
+}
+
+int ExportMesh(const Arguments& args, std::ostream&, std::ostream& err) {
+  BatchSession session(err);
+  session.Open(args[0]);
+  // The export builds its materials in a library of its own; the .gll goes beside the mesh.
+  ExporteMaillage(session.scene.World(), args[1]);
+  return 0;
 }
 
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -257,6 +256,18 @@ const Command* FindCommand(std::string_view option) {
 
 bool IsBatchCall(int argc, const char* const* argv) {
   return argc >= 2 && FindCommand(argv[1]) != nullptr;
+}
+
+bool HasUnknownOption(int argc, const char* const* argv) {
+  // A file to open comes as a path; a file manager hands over absolute ones, and "./-x.bjt"
+  // names a file that starts with a dash.
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-') return true;
+  return false;
+}
+
+std::string_view Usage() {
+  return kUsage;
 }
 
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

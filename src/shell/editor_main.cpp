@@ -5,7 +5,10 @@
 #include <QSurfaceFormat>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/program_folders.h"
 #include "platform/single_instance.h"
@@ -13,6 +16,32 @@
 #include "shell/main_window.h"
 
 namespace zelmor {
+
+namespace {
+
+// Messages of the window toolkit while it connects to the display. Without a display it ends
+// the process with its raw plugin message and an abort; here the user reads one line and the
+// exit status says a start failure. Messages of a start that works are passed on afterwards.
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray category;
+  QString text;
+};
+std::vector<HeldMessage>* heldMessages = nullptr;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    std::fputs(
+        "zelmor: no display to open the editor on (see DISPLAY or WAYLAND_DISPLAY); the batch "
+        "calls --dump, --convert, --export-pov, --export-mesh and --render need none\n",
+        stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  if (heldMessages) heldMessages->push_back({type, QByteArray(context.category), text});
+}
+
+}  // namespace
 
 int RunEditor(int argc, char** argv) {
   // One share group for the five views, so shape buffers are made once.
@@ -23,7 +52,19 @@ int RunEditor(int argc, char** argv) {
   format.setDepthBufferSize(24);
   QSurfaceFormat::setDefaultFormat(format);
 
+  std::vector<HeldMessage> held;
+  heldMessages = &held;
+  const QtMessageHandler previous = qInstallMessageHandler(HoldStartMessage);
   QApplication app(argc, argv);
+  qInstallMessageHandler(previous);
+  heldMessages = nullptr;
+  for (const HeldMessage& m : held) {
+    const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
+    if (previous)
+      previous(m.type, context, m.text);
+    else
+      qt_message_output(m.type, context, m.text);
+  }
   // Numbers in every text go through "." while the editor runs; the user's setting returns at
   // exit.
   const char* current = std::setlocale(LC_NUMERIC, nullptr);

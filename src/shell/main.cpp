@@ -10,5 +10,9 @@ int main(int argc, char** argv) {
   // single-instance server is never touched.
   if (zelmor::IsBatchCall(argc, argv))
     return zelmor::RunBatch(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  if (zelmor::HasUnknownOption(argc, argv)) {
+    std::cerr << zelmor::Usage();
+    return 2;
+  }
   return zelmor::RunEditor(argc, argv);
 }

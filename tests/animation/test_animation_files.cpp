@@ -260,6 +260,32 @@ TEST(AnimationFiles, SoundNamesAndLowerCaseHexReadAsTheyShould) {
   EXPECT_EQ(a.Frames[0].StateCount(), 4u);  // no Components: a copy of the world
 }
 
+// Older files wrote names as they were: an "&#" that starts no character reference is text.
+TEST(AnimationFiles, NamesOfOlderFilesReadAsTheyWereWritten) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"R&#D", "R&#D"},
+      {"A&#B; C&#65;", "A&#B; CA"},
+      {"&#;&#x41;", "&#;&#x41;"},
+      {"&#99999999;", "&#99999999;"},
+      {"Tom & Jerry &#", "Tom & Jerry &#"},
+      {"&lt;3 &amp; &#233;t&#233;", "<3 & été"},
+  };
+  for (const auto& [written, name] : cases) {
+    SCOPED_TRACE(written);
+    Files files;
+    const auto file = HandWritten(
+        files, Animation("<Nom>" + written +
+                             "</Nom><Loop>0</Loop><Suivante>0</Suivante>"
+                             "<NumFrameSon>-1</NumFrameSon><Vitesse>1</Vitesse>",
+                         "<FramesCount>1</FramesCount><Frame0><Duree>100</Duree></Frame0>"));
+    EmptyWorld r;
+    ASSERT_NO_THROW(files.Open(r, file));
+    ASSERT_EQ(r.model.Count(), 1);
+    EXPECT_EQ(r.model.Animations[0].Nom, name);
+    EXPECT_EQ(r.scene.World().Count(), 3);
+  }
+}
+
 TEST(AnimationFiles, HexSoundTextFollowsTheChunkRules) {
   const std::string chunkWithFault = "52" + std::string("ZZ") + std::string(60, '0');
   struct Case {
@@ -446,6 +472,70 @@ TEST(AnimationFiles, AnOldBinaryWorldWithAnAnimationBlockReadsIntoTheSameModel) 
   EXPECT_EQ(a.Frames[1].Components[0].Position, glm::vec4(0, 1, 0, 1));
   // Frame 0 is shown.
   EXPECT_EQ(r.Object("Cube1").Position.AsVector(), glm::vec4(0, 1, 0, 1));
+}
+
+// A model of an "Ex" file is stored as a placeholder that becomes the model on reading; the
+// animation's states, bound by place, must reach the objects they were written for.
+TEST(AnimationFiles, AnOldBinaryWorldWithAModelBindsItsKeyframesToTheRightObjects) {
+  Files files;
+  WriteFile(files.dir / "maison.obj", "v 0 0 0\nv 2 0 0\nv 0 3 1\nf 1 2 3\n");
+  TGLDummyCube placeholder;
+  placeholder.Name = "Maison";
+  placeholder.Tag = -100;  // the first name of the list
+  TGLCube cube;
+  cube.Name = "Boite";
+  Block b;
+  b.out.I32(2);
+  for (const TGLBaseSceneObject* o :
+       {static_cast<TGLBaseSceneObject*>(&placeholder), static_cast<TGLBaseSceneObject*>(&cube)}) {
+    const std::string bytes = WriteObjectStream(*o);
+    b.out.I32(static_cast<std::int32_t>(bytes.size()));
+    b.out.Bytes(bytes);
+  }
+  b.out.I32(1);
+  std::string name(251, '\0');
+  name[0] = 10;
+  name.replace(1, 10, "maison.obj");
+  b.out.Bytes(name);
+  b.out.I32(1);  // one animation
+  b.Name("Vol");
+  b.out.U8(0);
+  b.out.I32(0);
+  b.out.I32(-1);
+  b.out.F32(1);
+  b.out.I32(2);  // two frames
+  b.out.I32(500);
+  b.out.I32(2);  // frame 0: the model, then the box
+  placeholder.Position.SetPoint(1, 0, 0);
+  cube.Position.SetPoint(0, 2, 0);
+  b.Record(0, placeholder);
+  b.Record(1, cube);
+  b.out.I32(500);
+  b.out.I32(1);  // frame 1: the box moves
+  cube.Position.SetPoint(0, 5, 0);
+  b.Record(1, cube);
+  const auto file = files.dir / "ancien.bjt";
+  WriteFile(file, b.out.Data());
+
+  EmptyWorld r;
+  files.Open(r, file);
+  TGLBaseSceneObject& world = r.scene.World();
+  ASSERT_EQ(world.Count(), 2);
+  EXPECT_EQ(world.Child(0).ClassName(), "TMyFreeForm");
+  EXPECT_EQ(world.Child(0).Name, "Maison");
+  EXPECT_EQ(world.Child(1).Name, "Boite");
+  ASSERT_EQ(r.model.Count(), 1);
+  for (const TObjFrame& frame : r.model.Animations[0].Frames) {
+    ASSERT_EQ(frame.Components.size(), 2u);
+    EXPECT_EQ(frame.Components[0].SceneObject, &r.Object("Maison"));
+    EXPECT_EQ(frame.Components[1].SceneObject, &r.Object("Boite"));
+  }
+  // Frame 0 is shown: each object where its own keyframe puts it.
+  EXPECT_EQ(r.Object("Maison").Position.AsAffine(), glm::vec3(1, 0, 0));
+  EXPECT_EQ(r.Object("Boite").Position.AsAffine(), glm::vec3(0, 2, 0));
+  r.model.GoToFrame(0, 1);
+  EXPECT_EQ(r.Object("Maison").Position.AsAffine(), glm::vec3(1, 0, 0));
+  EXPECT_EQ(r.Object("Boite").Position.AsAffine(), glm::vec3(0, 5, 0));
 }
 
 TEST(AnimationFiles, AbsurdLegacyBlocksGiveAClearErrorWithoutAllocating) {

@@ -18,6 +18,7 @@
 #include "persistence/world_files.h"
 #include "persistence/world_json.h"
 #include "scene/primitives.h"
+#include "settings/options.h"
 #include "support/run_zelmor.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -357,6 +358,87 @@ TEST_F(BatchCliTest, MissingModelAndPictureAreToldAndTheRunGoesOn) {
       Zelmor({"--export-pov", (dir / "w.bjt").string(), (dir / "w.pov").string()});
   EXPECT_EQ(pov.status, 0) << pov.err;
   EXPECT_TRUE(fs::exists(dir / "w.pov"));
+}
+
+// A world whose cube carries a picture and whose group holds a model, both beside it: a
+// conversion called with a relative input, from the input's folder or from elsewhere, carries
+// both like one called with absolute paths.
+TEST_F(BatchCliTest, ConvertCarriesPicturesAndModelsForRelativeAndAbsolutePaths) {
+  const fs::path file = WriteWorld();
+  WriteFile(dir / "source" / "bois.bmp", "BM not a real picture");
+  {
+    MainScene scene;
+    const ClassRegistry classes = EditorClasses();
+    WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1};
+    OuvreMonde(scene.World(), file, context, nullptr);
+    auto& cube = *As<TGLCustomSceneObject>(&scene.World().Child(0));
+    cube.Material.Texture.PictureFileName = (dir / "source" / "bois.bmp").string();
+    cube.Material.Texture.Disabled = false;
+    EnregistreFichier(scene.World(), nullptr, file, context);
+  }
+  struct Case {
+    const char* what;
+    fs::path folder;
+    std::string in, out;
+  } cases[] = {
+      {"absolute", dir.path(), file.string(), (dir / "a" / "monde.bjt").string()},
+      {"relative from above", dir.path(), "source/monde.bjt", "b/monde.bjt"},
+      {"relative from inside", dir / "source", "monde.bjt", "../c/monde.bjt"},
+      {"relative with dots", dir / "source", "../source/./monde.bjt", "../d/monde.bjt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path out = fs::absolute(c.folder / c.out).lexically_normal();
+    fs::create_directories(out.parent_path());
+    const RunResult convert = RunZelmor({"--convert", c.in, c.out}, scratch, {c.folder, {}});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    EXPECT_EQ(convert.err, "");
+    EXPECT_EQ(Listing(out.parent_path()),
+              (std::set<std::string>{"arbre.obj", "bois.bmp", "monde.bjt"}));
+    // Reopened from its new folder, nothing is missing.
+    const RunResult dump = Zelmor({"--dump", out.string()});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(dump.err, "");
+    EXPECT_EQ(ParseJson(dump.out)["objects"][0]["texture"].text, "bois.bmp");
+  }
+}
+
+TEST_F(BatchCliTest, TheSceneExportUsesTheOptionsBackgroundLikeTheRender) {
+  WriteFile(dir / "w.bjt", kHandWrittenWorld);
+  TOptions options;
+  fs::create_directories(dir / "config" / "zelmor");
+  options.FilePath = dir / "config" / "zelmor" / "ConfigZelmor.xml";
+  options.SetOptCouleurFond(0x00336699);  // red 0x99, green 0x66, blue 0x33
+  options.WriteOptions();
+  const RunResult run =
+      RunZelmor({"--export-pov", (dir / "w.bjt").string(), (dir / "w.pov").string()}, scratch,
+                {{}, {"XDG_CONFIG_HOME=" + (dir / "config").string()}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadFile(dir / "w.pov").find("background { color rgb <0.60, 0.40, 0.20> }"),
+            std::string::npos);
+}
+
+// The editor takes a file and nothing else; without a display it cannot start, and says so in
+// one line that points to the calls that need none.
+TEST_F(BatchCliTest, UnknownOptionsAndAMissingDisplayEndWithAClearWord) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--bogus", "x"}, {"-x"}, {"monde.bjt", "--bogus"}, {"--dumps", "a.bjt"}}) {
+    const RunResult run = Zelmor(args);
+    EXPECT_EQ(run.status, 2) << args[0] << ": " << run.err;
+    EXPECT_TRUE(run.err.starts_with("usage: zelmor --dump FILE")) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  // RunZelmor leaves DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM out; then a display that
+  // does not answer.
+  for (const std::vector<std::string>& environment :
+       {std::vector<std::string>{}, std::vector<std::string>{"DISPLAY=:987"}}) {
+    const RunResult run = RunZelmor({}, scratch, {{}, environment});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_NE(run.err.find("display"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--dump"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--render"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

@@ -2,10 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
+#include "persistence/world_files.h"
+#include "scene/primitives.h"
 #include "support/run_zelmor.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "world/editor_classes.h"
+#include "world/main_scene.h"
 
 namespace zelmor {
 namespace {
@@ -107,6 +115,119 @@ TEST(BatchRender, BadCallsAreRefused) {
     auto run = RunZelmor(c.args, dir.path());
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "vue.png"));
+  }
+}
+
+// A PPM picture as POV-Ray writes it (+FP): "P6", comments, width, height, 255, one blank,
+// then RGB bytes.
+Picture ReadPpm(const std::string& ppm) {
+  Picture picture;
+  std::size_t at = 0;
+  auto number = [&] {
+    // Blanks, and comments from '#' to the end of their line, come between the numbers.
+    while (at < ppm.size() && (std::isspace(static_cast<unsigned char>(ppm[at])) || ppm[at] == '#'))
+      at = ppm[at] == '#' ? ppm.find('\n', at) : at + 1;
+    std::uint32_t value = 0;
+    while (at < ppm.size() && ppm[at] >= '0' && ppm[at] <= '9')
+      value = value * 10 + static_cast<std::uint32_t>(ppm[at++] - '0');
+    return value;
+  };
+  if (!ppm.starts_with("P6")) return picture;
+  at = 2;
+  picture.width = number();
+  picture.height = number();
+  if (number() != 255) return {};
+  ++at;
+  for (std::size_t i = at; i + 2 < ppm.size(); i += 3) {
+    for (int k = 0; k < 3; ++k) picture.rgba.push_back(static_cast<std::uint8_t>(ppm[i + k]));
+    picture.rgba.push_back(255);
+  }
+  return picture;
+}
+
+// Where a colour of the given main channel (0 red, 1 green) was drawn: the render's grid, grey,
+// and the background, blue, are left out.
+std::vector<bool> Silhouette(const Picture& picture, int channel) {
+  std::vector<bool> mask;
+  for (std::uint32_t y = 0; y < picture.height; ++y)
+    for (std::uint32_t x = 0; x < picture.width; ++x) {
+      const auto p = picture.At(x, y);
+      const int main = p[static_cast<std::size_t>(channel)];
+      mask.push_back(main > 40 && main > 2 * p[static_cast<std::size_t>(1 - channel)] &&
+                     main > 2 * p[2]);
+    }
+  return mask;
+}
+
+// The scene export and the render of one world must show the same shapes in the same places
+// and orientations: a long box turned past 90 degrees and an upside-down cone.
+TEST(BatchRender, PovRayDrawsTheSameSilhouettesAsTheRender) {
+  if (!std::filesystem::exists("/usr/bin/povray")) GTEST_SKIP() << "povray is not installed";
+  TempDir dir;
+  if (!std::filesystem::exists(test::ZelmorExecutable())) GTEST_SKIP() << "editor not built";
+  {
+    MainScene scene;
+    auto& box = scene.World().AddNewChild<TGLCube>();
+    box.Name = "Boite";
+    box.Position.SetPoint(-2, 0.5f, 4);
+    box.Scale.SetVector({3, 0.8f, 1.2f, 0});
+    box.SetPitchAngle(25);
+    box.SetTurnAngle(135);
+    box.Material.FrontProperties.Diffuse = {1, 0, 0, 1};
+    auto& cone = scene.World().AddNewChild<TGLCone>();
+    cone.Name = "Cone";
+    cone.Position.SetPoint(2, 0, 4);
+    cone.Scale.SetVector({2, 3, 2, 0});
+    cone.SetPitchAngle(180);
+    cone.Material.FrontProperties.Diffuse = {0, 1, 0, 1};
+    const ClassRegistry classes = EditorClasses();
+    test::ScriptedDialogs dialogs;
+    MapTexts texts;
+    WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1};
+    EnregistreFichier(scene.World(), nullptr, dir / "monde.bjt", context);
+  }
+  const test::RunOptions config{{}, {"XDG_CONFIG_HOME=" + (dir / "config").string()}};
+  const std::string world = (dir / "monde.bjt").string();
+  auto run = RunZelmor({"--render", world, (dir / "vue.png").string(), "--size", "160x120"},
+                       dir.path(), config);
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = RunZelmor({"--export-pov", world, (dir / "scene.pov").string()}, dir.path(), config);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  // The export's camera looks along its direction with POV-Ray's own field of view; the
+  // render's looks at the target through a 0.24 half-height at unit distance. Put the render's
+  // camera in, so that only the objects are compared.
+  std::string pov = ReadFile(dir / "scene.pov");
+  const auto camera = pov.find("camera {");
+  ASSERT_NE(camera, std::string::npos);
+  const auto cameraEnd = pov.find('}', camera);
+  pov.replace(camera, cameraEnd + 1 - camera,
+              "camera { perspective location <1, 2, -15> look_at <0, 0, 0> right x*160/120 "
+              "angle 35.4893 }");
+  WriteFile(dir / "scene.pov", pov);
+  const std::string command = "cd '" + dir.path().string() +
+                              "' && /usr/bin/povray +W160 +H120 -D -GA +FP +Oscene.ppm "
+                              "+Iscene.pov +L/usr/share/povray-3.7/include > povray.log 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir / "povray.log");
+
+  const Picture rendered = ReadStoredPng(ReadFile(dir / "vue.png"));
+  const Picture traced = ReadPpm(ReadFile(dir / "scene.ppm"));
+  ASSERT_EQ(traced.width, 160u);
+  ASSERT_EQ(traced.height, 120u);
+  ASSERT_EQ(traced.rgba.size(), rendered.rgba.size());
+  EXPECT_EQ(traced.At(0, 0), (std::array<int, 3>{0, 0, 255}));
+  for (int channel : {0, 1}) {
+    SCOPED_TRACE(channel == 0 ? "the red box" : "the green cone");
+    const std::vector<bool> a = Silhouette(rendered, channel), b = Silhouette(traced, channel);
+    int both = 0, either = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      both += a[i] && b[i];
+      either += a[i] || b[i];
+    }
+    ASSERT_GT(either, 300) << "not in sight";
+    // Edges and dark faces may differ by a pixel or two (the shapes stand before the render's
+    // grid); a wrong orientation changes whole faces.
+    EXPECT_GT(static_cast<double>(both) / either, 0.9) << both << " of " << either;
   }
 }
 

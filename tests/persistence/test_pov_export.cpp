@@ -1,14 +1,20 @@
 #include "persistence/pov_export.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "persistence/safe_file.h"
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat3x3.hpp>
+
+#include "persistence/pov_angles.h"
 #include "scene/file_error.h"
 #include "scene/free_form.h"
 #include "scene/primitives.h"
@@ -104,8 +110,7 @@ TEST(PovExport, RedBoxIsDeclaredThenPlacedByName) {
 
 TEST(PovExport, EachExportedClassWritesItsFixedPrimitive) {
   PovScene scene;
-  auto& torus = scene.Add<TGLTorus>(scene.world, "Tore");
-  torus.Params.minorRadius = 0.3f;  // own sizes are not exported
+  scene.Add<TGLTorus>(scene.world, "Tore");
   scene.Add<TGLCone>(scene.world, "Cone");
   scene.Add<TGLCylinder>(scene.world, "Cylindre");
   auto& octahedron = scene.Add<TGLSphere>(scene.world, "Octahedron");
@@ -185,6 +190,102 @@ TEST(PovExport, ColourTransparencyAndOrientation) {
   EXPECT_THAT(text, HasSubstr("  rotate <0, -90, 0>\r\n"));
   // z = 0 reversed is written without a minus sign.
   EXPECT_THAT(text, HasSubstr("  translate <0.000, -1.500, 0.000>\r\n"));
+}
+
+// The rotation POV-Ray builds from "rotate <a, b, c>": about x, then y, then z.
+glm::dmat3 PovRotation(const glm::vec3& degrees) {
+  const double a = glm::radians(double(degrees.x)), b = glm::radians(double(degrees.y)),
+               c = glm::radians(double(degrees.z));
+  const glm::dmat3 rx(1, 0, 0, 0, std::cos(a), std::sin(a), 0, -std::sin(a), std::cos(a));
+  const glm::dmat3 ry(std::cos(b), 0, -std::sin(b), 0, 1, 0, std::sin(b), 0, std::cos(b));
+  const glm::dmat3 rz(std::cos(c), std::sin(c), 0, -std::sin(c), std::cos(c), 0, 0, 0, 1);
+  return rz * ry * rx;
+}
+
+// The object's own orientation as POV-Ray must see it: z reversed on both sides.
+glm::dmat3 OrientationInPovFrame(const TGLBaseSceneObject& object) {
+  const glm::mat4 m = object.AbsoluteMatrix();
+  glm::dmat3 r(glm::normalize(glm::dvec3(m[0])), glm::normalize(glm::dvec3(m[1])),
+               glm::normalize(glm::dvec3(m[2])));
+  const glm::dmat3 flip(1, 0, 0, 0, 1, 0, 0, 0, -1);
+  return flip * r * flip;
+}
+
+TEST(PovExport, AnglesGiveTheObjectsOwnOrientationInEveryDirection) {
+  struct Case {
+    const char* what;
+    std::function<void(TGLBaseSceneObject& group, TGLBaseSceneObject& object)> turn;
+  };
+  const Case cases[] = {
+      {"unturned", [](auto&, auto&) {}},
+      {"turned 100", [](auto&, auto& o) { o.SetTurnAngle(100); }},
+      {"turned 135", [](auto&, auto& o) { o.SetTurnAngle(135); }},
+      {"turned 180", [](auto&, auto& o) { o.SetTurnAngle(180); }},
+      {"turned -135", [](auto&, auto& o) { o.SetTurnAngle(-135); }},
+      {"turned 90", [](auto&, auto& o) { o.SetTurnAngle(90); }},
+      {"upside down", [](auto&, auto& o) { o.SetPitchAngle(180); }},
+      {"pitched 120", [](auto&, auto& o) { o.SetPitchAngle(120); }},
+      {"pitched -90", [](auto&, auto& o) { o.SetPitchAngle(-90); }},
+      {"rolled 170", [](auto&, auto& o) { o.SetRollAngle(170); }},
+      {"all three",
+       [](auto&, auto& o) {
+         o.SetPitchAngle(30);
+         o.SetTurnAngle(135);
+         o.SetRollAngle(-60);
+       }},
+      {"looking down, up along z",
+       [](auto&, auto& o) {
+         o.Direction.SetVector({0, -1, 0, 0});
+         o.Up.SetVector({0, 0, 1, 0});
+       }},
+      {"looking back and down",
+       [](auto&, auto& o) {
+         o.Direction.SetVector({0.3f, -0.8f, -0.52f, 0});
+         o.Up.SetVector({-0.2f, -0.5f, 0.84f, 0});
+       }},
+      {"in a turned and scaled group, scaled itself",
+       [](auto& g, auto& o) {
+         g.SetTurnAngle(-140);
+         g.Scale.SetVector({2, 2, 2, 0});
+         o.SetPitchAngle(110);
+         o.Scale.SetVector({3, 0.5f, 1, 0});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGLDummyCube world;
+    auto& group = world.AddNewChild<TGLDummyCube>();
+    auto& box = group.AddNewChild<TGLCube>();
+    c.turn(group, box);
+    const glm::dmat3 expected = OrientationInPovFrame(box);
+    const glm::dmat3 exported = PovRotation(AnglesPOV(box));
+    for (int col = 0; col < 3; ++col)
+      for (int row = 0; row < 3; ++row)
+        EXPECT_NEAR(exported[col][row], expected[col][row], 1e-4) << "column " << col;
+  }
+}
+
+TEST(PovExport, TurnedObjectsWriteDistinctAnglesWithTheirFractions) {
+  PovScene scene;
+  std::vector<std::string> rotates;
+  for (float turn : {100.0f, 135.0f, 180.0f, 12.5f}) {
+    scene.world.DeleteChildren();
+    scene.Add<TGLCube>(scene.world, "Cube").SetTurnAngle(turn);
+    const std::string text = scene.Text();
+    const auto at = text.find("  rotate <");
+    rotates.push_back(text.substr(at, text.find('\r', at) - at));
+  }
+  // Before, every turn past 90 degrees came out as "rotate <0, -90, 0>".
+  EXPECT_EQ(std::set<std::string>(rotates.begin(), rotates.end()).size(), 4u);
+  EXPECT_EQ(rotates[3], "  rotate <0, -12.5, 0>");
+}
+
+TEST(PovExport, TheTorusKeepsItsRadii) {
+  PovScene scene;
+  auto& torus = scene.Add<TGLTorus>(scene.world, "Tore");
+  torus.Params.majorRadius = 1.25f;
+  torus.Params.minorRadius = 0.3f;
+  EXPECT_THAT(scene.Text(), HasSubstr("Tore =\r\ntorus { 1.25, 0.3 rotate <90, 0, 0>\r\n"));
 }
 
 TEST(PovExport, BackgroundColourBytesAreRedGreenBlueFromLowToHigh) {

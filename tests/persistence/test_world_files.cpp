@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "persistence/component_xml.h"
 #include "persistence/material_library_record.h"
 #include "persistence/open_world.h"
+#include "persistence/text_encoding.h"
 #include "persistence/world_files.h"
 #include "persistence/xml_document.h"
 #include "scene/byte_io.h"
@@ -14,6 +17,8 @@
 #include "support/temp_dir.h"
 #include "world/editor_classes.h"
 #include "world/main_scene.h"
+#include "world/markers.h"
+#include "world/my_free_form.h"
 #include "world/naming.h"
 
 namespace zelmor {
@@ -145,6 +150,79 @@ TEST_F(WorldFilesTest, NamesAreMadeUniqueAndCountsAreObeyed) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"Cube", "Sphere"}));
 }
 
+TEST_F(WorldFilesTest, ANegativeCountReadsNoObjectsAndTheRestOfTheFile) {
+  WriteFile(dir / "n.anm",
+            "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n  <NbObjets>-3</NbObjets>\r\n"
+            "  <Objets>\r\n    <TGLCube name=\"Cube\" type=\"object\">\r\n    </TGLCube>\r\n"
+            "  </Objets>\r\n  <Animations>1</Animations>\r\n</FichierZelmor>\r\n");
+  FakeAnimations animations;
+  ASSERT_NO_THROW(Open(dir / "n.anm", &animations));
+  EXPECT_EQ(World().Count(), 0);
+  EXPECT_EQ(animations.xmlReads, 1);
+}
+
+// Object texts hold any character: the control characters U+0080 to U+009F that the older
+// code page has no place for too.
+TEST_F(WorldFilesTest, EveryCharacterOfAnObjectTextComesBack) {
+  std::string text = " ";
+  for (char32_t c = 1; c < 0x100; ++c) AppendUtf8(text, c);
+  for (char32_t c : {0x20ACu, 0x2026u, 0x0152u, 0xFFFDu, 0x4E2Du, 0x1F600u}) AppendUtf8(text, c);
+  text += "&#65; &amp;#;  ";
+  auto& marker = World().AddNewChild<TRepere>();
+  marker.Name = "Repere";
+  marker.Texte = text;
+  EnregistreFichier(World(), nullptr, dir / "t.bjt", context);
+  World().DeleteChildren();
+  Open(dir / "t.bjt");
+  ASSERT_EQ(World().Count(), 1);
+  const auto* read = As<TRepere>(&World().Child(0));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Texte, text);
+}
+
+// A world opened and saved by relative names carries its pictures and models like one opened
+// and saved by absolute names (the editor's save as, and the batch conversion).
+TEST_F(WorldFilesTest, RelativeAndAbsoluteNamesCarryPicturesAndModelsAlike) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir / "source");
+  WriteFile(dir / "source" / "arbre.obj", kTriangleObj);
+  WriteFile(dir / "source" / "bois.bmp", "BM");
+  auto& model = World().AddNewChild<TMyFreeForm>();
+  model.Name = "Arbre";
+  model.MaterialLibrary = &scene.GLMaterialLibrary1;
+  ASSERT_TRUE(model.Load(dir / "source" / "arbre.obj", dialogs, texts));
+  auto& cube = World().AddNewChild<TGLCube>();
+  cube.Material.Texture.PictureFileName = (dir / "source" / "bois.bmp").string();
+  cube.Material.Texture.Disabled = false;
+  EnregistreFichier(World(), nullptr, dir / "source" / "monde.bjt", context);
+
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  struct Case {
+    fs::path in, out;
+  } cases[] = {{dir / "source" / "monde.bjt", dir / "a" / "monde.bjt"},
+               {"source/monde.bjt", "b/monde.bjt"},
+               {"./source/../source/monde.bjt", "c/../c/monde.bjt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in.string() + " -> " + c.out.string());
+    fs::create_directories(fs::path(dir / c.out).parent_path());
+    World().DeleteChildren();
+    OuvreMonde(World(), c.in, context, nullptr);
+    // The editor's current folder may change between the open and the save.
+    fs::current_path(dir / "source");
+    const fs::path out = c.out.is_absolute() ? c.out : dir / c.out;
+    EnregistreFichier(World(), nullptr, c.out.is_absolute() ? c.out : fs::path("..") / c.out,
+                      context);
+    fs::current_path(dir.path());
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(out).lexically_normal().parent_path()))
+      names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"arbre.obj", "bois.bmp", "monde.bjt"}));
+  }
+  fs::current_path(before);
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{});
+}
+
 TEST_F(WorldFilesTest, AnimationsAreReadOnlyWhenAskedAndWrittenWhenPresent) {
   FakeAnimations animations;
   animations.has = true;
@@ -228,8 +306,9 @@ TEST_F(WorldFilesTest, OlderExFormatWithModelPlaceholders) {
   FakeAnimations animations;
   Open(dir / "vieux.bjt", &animations);
   ASSERT_EQ(World().Count(), 2);
-  EXPECT_EQ(World().Child(0).Name, "Boule");
-  auto* model = As<TMyFreeForm>(&World().Child(1));
+  EXPECT_EQ(World().Child(1).Name, "Boule");
+  // In the placeholder's place: the file's animations bind their states by place.
+  auto* model = As<TMyFreeForm>(&World().Child(0));
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->Name, "Maison");
   EXPECT_EQ(model->NomFichier, "maison.obj");
@@ -277,7 +356,7 @@ TEST_F(WorldFilesTest, OpenCommandNamesLikeAFreshCountAfterModelsReplacedTheirPl
   NomsUniques(fresh.World());
   EXPECT_EQ(shared, all_names(fresh.World()));
   ASSERT_EQ(shared.size(), 5u);
-  EXPECT_EQ(shared[0].rfind("TMyFreeForm:", 0), 0u) << shared[0];
+  EXPECT_EQ(shared.back().rfind("TMyFreeForm:", 0), 0u) << shared.back();
 }
 
 TEST_F(WorldFilesTest, OlderFormatOne) {

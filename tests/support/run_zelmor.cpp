@@ -24,7 +24,8 @@ std::filesystem::path ZelmorExecutable() {
 #endif
 }
 
-RunResult RunZelmor(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+RunResult RunZelmor(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                    const RunOptions& options) {
   const std::filesystem::path exe = ZelmorExecutable();
   const std::filesystem::path outFile = scratch / "stdout.txt";
   const std::filesystem::path errFile = scratch / "stderr.txt";
@@ -36,6 +37,7 @@ RunResult RunZelmor(const std::vector<std::string>& args, const std::filesystem:
       continue;
     env.emplace_back(entry);
   }
+  env.insert(env.end(), options.environment.begin(), options.environment.end());
   std::vector<std::string> argv{exe.string()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> argp, envp;
@@ -50,6 +52,8 @@ RunResult RunZelmor(const std::vector<std::string>& args, const std::filesystem:
                                    0600);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
+  if (!options.folder.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
   pid_t pid;
   RunResult run;
   int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());

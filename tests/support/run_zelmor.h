@@ -15,8 +15,14 @@ struct RunResult {
   std::string err;
 };
 
+struct RunOptions {
+  std::filesystem::path folder;          // the working folder; the test's own when empty
+  std::vector<std::string> environment;  // "NAME=value" entries added to the environment
+};
+
 // Runs the executable with stdout and stderr captured in files in scratch, with no display in
 // its environment, so a window toolkit object made by mistake would fail the run.
-RunResult RunZelmor(const std::vector<std::string>& args, const std::filesystem::path& scratch);
+RunResult RunZelmor(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                    const RunOptions& options = {});
 
 }  // namespace zelmor::test

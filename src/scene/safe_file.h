@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace zelmor {
+
+// Every file the program writes goes through here: the bytes go to a temporary file beside the
+// target (same folder, so the rename stays on one file system), which is flushed to the disk,
+// renamed over the target, and the folder flushed after it. Whatever fails, and whenever the
+// machine stops, the target holds either its old content or the new one, complete.
+class PendingFile {
+ public:
+  // Reserves the temporary (created exclusively, keeping the target's extension). Throws
+  // FileError(target) when it cannot be created in the target's folder.
+  explicit PendingFile(std::filesystem::path target);
+  // Removes the temporary unless Commit() put it in place.
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  const std::filesystem::path& path() const { return temp_; }
+  const std::filesystem::path& target() const { return target_; }
+
+  // Adds bytes at the end of the temporary. Throws FileError(target).
+  void Append(std::string_view bytes);
+  // Flushes the temporary to the disk, renames it over the target (replacing any file of that
+  // name, whose permissions the new file takes) and flushes the folder. Throws FileError(target);
+  // before the rename the target is untouched and the temporary goes at destruction.
+  void Commit();
+
+ private:
+  void CloseFile();
+
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+// Writes bytes to path through a PendingFile. Throws FileError(path); the old file stays intact.
+void WriteFileSafely(const std::filesystem::path& path, std::string_view bytes);
+
+// The steps of a safe save, for tests that make one of them fail.
+enum class SaveStep { Create, Write, Sync, Close, Rename, SyncFolder };
+// Called before each step; returning true makes that step fail as an input/output error would.
+// Null (the default) in the program; a test sets it and clears it again.
+using SaveFaultHook = bool (*)(SaveStep step);
+void SetSaveFaultHook(SaveFaultHook hook);
+
+}  // namespace zelmor
