@@ -29,6 +29,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
+#include "editing/editor_session.h"
+#include "editing/file_commands.h"
+#include "scene/primitives.h"
+#include "world/dialogs.h"
+
 extern char** environ;
 
 namespace {
@@ -91,16 +98,18 @@ class FreshUser {
   // This process's environment with the user's folders replaced. The temporary folder is the
   // user's own too: the single-instance socket lives there, so no editor outside the benchmark
   // can take the start over.
-  std::vector<std::string> Environment(int first_frame_fd) const {
+  std::vector<std::string> Environment(int first_frame_fd,
+                                       const char* variable = "ZELMOR_FIRST_FRAME_FD") const {
     const fs::path& root = folder_.path();
     const std::vector<std::pair<std::string, std::string>> replaced = {
         {"HOME", (root / "home").string()},
         {"XDG_CONFIG_HOME", (root / "config").string()},
         {"XDG_DATA_HOME", (root / "data").string()},
+        {"XDG_STATE_HOME", (root / "state").string()},
         {"XDG_CACHE_HOME", cache_.string()},
         {"XDG_RUNTIME_DIR", (root / "runtime").string()},
         {"TMPDIR", (root / "tmp").string()},
-        {"ZELMOR_FIRST_FRAME_FD", std::to_string(first_frame_fd)},
+        {variable, std::to_string(first_frame_fd)},
     };
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -129,7 +138,9 @@ std::string Tail(const fs::path& file, std::size_t bytes = 1500) {
 class RunningEditor {
  public:
   // Starts the editor as `user`; the start time is taken just before the process is made.
-  explicit RunningEditor(const FreshUser& user) : log_(user.Root() / "editor.log") {
+  // With a file, the time reported is that of the first picture showing the file's world.
+  explicit RunningEditor(const FreshUser& user, const fs::path& file = {})
+      : log_(user.Root() / "editor.log") {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
     read_fd_ = fds[0];
@@ -137,12 +148,14 @@ class RunningEditor {
     ::fcntl(fds[1], F_SETFD, 0);
 
     const std::string program = EditorExecutable().string();
-    std::vector<std::string> environment = user.Environment(fds[1]);
+    std::vector<std::string> environment =
+        user.Environment(fds[1], file.empty() ? "ZELMOR_FIRST_FRAME_FD" : "ZELMOR_WORLD_FRAME_FD");
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string argv0 = program;
-    char* argv[] = {argv0.data(), nullptr};
+    std::string argv1 = file.string();
+    char* argv[] = {argv0.data(), file.empty() ? nullptr : argv1.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -284,6 +297,71 @@ BENCHMARK(BM_EditorFirstFrame)
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
+
+// A world of `count` cubes written as the editor writes it.
+fs::path WriteCubeWorld(const fs::path& folder, int count) {
+  zelmor::EditorSession session;
+  const int side = static_cast<int>(std::sqrt(static_cast<double>(count))) + 1;
+  for (int i = 0; i < count; ++i) {
+    auto cube = std::make_unique<zelmor::TGLCube>();
+    cube->Name = "Cube" + std::to_string(i);
+    cube->Position.SetPoint(static_cast<float>(i % side), 0, static_cast<float>(i / side));
+    session.World().AddChild(std::move(cube));
+  }
+  zelmor::SilentDialogs dialogs;
+  const fs::path file = folder / ("cubes" + std::to_string(count) + ".bjt");
+  if (!zelmor::WriteWorld(session, dialogs, file)) throw std::runtime_error("cannot write a world");
+  return file;
+}
+
+// Opening a world in the editor: from the start of a process given the file to its first
+// picture showing the world, less the start to the first picture of an empty editor, next to the
+// core's own open of the same file (counter core_open_ms).
+void BM_EditorOpenWorld(benchmark::State& state) {
+  try {
+    ScratchFolder cache;
+    ScratchFolder worlds;
+    const fs::path file = WriteCubeWorld(worlds.path(), static_cast<int>(state.range(0)));
+    {  // caches warm, as on a user's machine
+      FreshUser user(cache.path());
+      RunningEditor editor(user);
+      editor.WaitForFirstFrame();
+    }
+    double empty = 0, opened = 0, core = 0;
+    int runs = 0;
+    for (auto _ : state) {
+      {
+        FreshUser user(cache.path());
+        RunningEditor editor(user);
+        empty += static_cast<double>(editor.WaitForFirstFrame() - editor.StartNs()) * 1e-6;
+      }
+      {
+        FreshUser user(cache.path());
+        RunningEditor editor(user, file);
+        const double ms = static_cast<double>(editor.WaitForFirstFrame() - editor.StartNs()) * 1e-6;
+        opened += ms;
+        state.SetIterationTime(ms * 1e-3);
+      }
+      zelmor::EditorSession session;
+      zelmor::SilentDialogs dialogs;
+      const auto start = std::chrono::steady_clock::now();
+      zelmor::OuvreMonde(session, file, dialogs, nullptr, false);
+      core += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
+      ++runs;
+    }
+    state.counters["editor_open_ms"] = (opened - empty) / runs;
+    state.counters["core_open_ms"] = core / runs;
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+  }
+}
+BENCHMARK(BM_EditorOpenWorld)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The editor shown with nothing moving: processor time over a few seconds of wall time, in
 // percent of one core. The benchmark's own time is the length of the measured window.

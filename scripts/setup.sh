@@ -10,7 +10,7 @@ packages=(
   libepoxy-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
-  xvfb xauth povray povray-includes
+  xvfb xauth openbox povray povray-includes
   shared-mime-info desktop-file-utils xdg-utils
 )
 

@@ -1,5 +1,6 @@
 #include "settings/options.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "persistence/xml_document.h"
@@ -119,6 +120,10 @@ std::optional<std::string> TOptions::ReadOptions() {
     if (const TGmXmlNode* node = document.NodeAtPath("optAssociationFichiers")) {
       SetOptAssociationFichiers(node->BooleanValue());
     }
+    if (const TGmXmlNode* node = document.NodeAtPath("optSauvegardeAuto")) {
+      const std::int64_t minutes = node->IntegerValue();
+      SetOptSauvegardeAuto(static_cast<int>(std::clamp<std::int64_t>(minutes, 0, 24 * 60)));
+    }
     for (const OptionWindow window : kOptionWindows) {
       if (const TGmXmlNode* node = document.NodeAtPath(WindowPath(window))) {
         SetOptWindow(window, node->Value);
@@ -141,6 +146,7 @@ void TOptions::BuildDocument(TGmXML& document) const {
   AddLeaf(nodes, "optCouleurFond", IntegerText(couleurFond_));
   AddLeaf(nodes, "optPetitsBoutons", petitsBoutons_ ? "1" : "0");
   AddLeaf(nodes, "optAssociationFichiers", associationFichiers_ ? "1" : "0");
+  AddLeaf(nodes, "optSauvegardeAuto", IntegerText(sauvegardeAuto_));
   nodes.OpenElement(kWindowsElement);
   for (const OptionWindow window : kOptionWindows) {
     AddLeaf(nodes, OptionWindowKey(window), optWindow(window));

@@ -18,6 +18,7 @@ inline constexpr std::string_view kOptionsFileName = "ConfigZelmor.xml";
 inline constexpr std::string_view kDefaultLanguageFile = "Français.xml";
 // Pure blue in the 0x00BBGGRR encoding.
 inline constexpr std::uint32_t kDefaultBackgroundColor = 0xFF0000;
+inline constexpr int kDefaultAutosaveMinutes = 2;
 
 // The floating windows whose placement the options keep, in the order of the file.
 enum class OptionWindow { kPerspective, kVueDessus, kVueDroite, kVueFace, kVueGauche, kAnim };
@@ -53,6 +54,9 @@ class TOptions {
   void SetOptPetitsBoutons(bool small) { petitsBoutons_ = small; }
   bool optAssociationFichiers() const { return associationFichiers_; }
   void SetOptAssociationFichiers(bool wanted) { associationFichiers_ = wanted; }
+  // Minutes between two recovery copies of a modified world; 0 makes none.
+  int optSauvegardeAuto() const { return sauvegardeAuto_; }
+  void SetOptSauvegardeAuto(int minutes) { sauvegardeAuto_ = minutes < 0 ? 0 : minutes; }
   // Placement texts as stored; an empty text gives EmptyPlacementText.
   const std::string& optWindow(OptionWindow window) const;
   void SetOptWindow(OptionWindow window, std::string_view text);
@@ -82,6 +86,7 @@ class TOptions {
   std::uint32_t couleurFond_ = kDefaultBackgroundColor;
   bool petitsBoutons_ = false;
   bool associationFichiers_ = true;
+  int sauvegardeAuto_ = kDefaultAutosaveMinutes;
   std::array<std::string, kOptionWindowCount> windows_;
 };
 

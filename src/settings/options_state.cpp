@@ -35,7 +35,17 @@ std::filesystem::path UserOptionsFile(const std::filesystem::path& config_folder
 
 std::filesystem::path DefaultFilesFolder(const std::filesystem::path& program_files_folder,
                                          const std::filesystem::path& documents_folder) {
-  return IsWritableFolder(program_files_folder) ? program_files_folder : documents_folder;
+  if (IsWritableFolder(program_files_folder)) return program_files_folder;
+  // A documents folder the user never made is made now, so the dialogs open somewhere real;
+  // failing that, its nearest folder that exists.
+  std::error_code error;
+  if (!documents_folder.empty()) std::filesystem::create_directories(documents_folder, error);
+  std::filesystem::path folder = documents_folder;
+  while (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+    if (folder == folder.parent_path()) break;
+    folder = folder.parent_path();
+  }
+  return folder.empty() ? std::filesystem::temp_directory_path(error) : folder;
 }
 
 LoadedOptions LoadOptions(const std::filesystem::path& config_folder,
@@ -68,6 +78,7 @@ LoadedOptions LoadOptions(const std::filesystem::path& config_folder,
   state.BackgroundColor = options.optCouleurFond();
   state.SmallButtons = options.optPetitsBoutons();
   state.FileAssociation = options.optAssociationFichiers();
+  state.AutosaveMinutes = options.optSauvegardeAuto();
   for (const OptionWindow window : kOptionWindows) {
     state.Place(window) = TOptions::TextToPlacement(window, options.optWindow(window));
   }
@@ -93,6 +104,7 @@ void SaveOptions(const OptionsState& state, const std::filesystem::path& config_
   options.SetOptCouleurFond(state.BackgroundColor);
   options.SetOptPetitsBoutons(state.SmallButtons);
   options.SetOptAssociationFichiers(state.FileAssociation);
+  options.SetOptSauvegardeAuto(state.AutosaveMinutes);
   // The animation window's Visible is written as it stands, though the next start ignores it.
   for (const OptionWindow window : kOptionWindows) {
     options.SetOptWindow(window, PlacementToText(state.Place(window)));

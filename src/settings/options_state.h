@@ -17,6 +17,8 @@ struct OptionsState {
   std::uint32_t BackgroundColor = kDefaultBackgroundColor;  // 0x00BBGGRR
   bool SmallButtons = false;
   bool FileAssociation = true;
+  // Minutes between two recovery copies of a modified world; 0 makes none.
+  int AutosaveMinutes = kDefaultAutosaveMinutes;
   std::array<TPlacement, kOptionWindowCount> Placements = DefaultPlacements();
 
   TPlacement& Place(OptionWindow window) { return Placements[static_cast<std::size_t>(window)]; }

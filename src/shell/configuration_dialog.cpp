@@ -10,6 +10,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "settings/configuration.h"
 #include "shell/main_window.h"
 #include "shell/placed_widget.h"
@@ -55,6 +57,7 @@ TFConfiguration::TFConfiguration(TFObjet& owner)
   editCheminFichiers_->setText(QText(options.FilesFolder.string()));
 
   connect(buttonOK_, &QPushButton::clicked, this, &QDialog::accept);
+  CentreOnScreen(*this);
   connect(buttonLangue_, &QPushButton::clicked, this, [this] { ButtonLangueClick(); });
   connect(buttonCheminFichiers_, &QPushButton::clicked, this,
           [this] { ButtonCheminFichiersClick(); });
@@ -65,7 +68,12 @@ void TFConfiguration::ApplyTexts() {
   setWindowTitle(QText(texts.TextAtPath("Hints\\Setting")));
   labelLangue_->setText(QText(LanguageLabelText(texts, owner_.Options.LanguageFile)));
   labelLangue_->adjustSize();
+  // The association's caption whole in every language: the box takes its text's width, from the
+  // left margin, and the dialog widens when that is not enough.
   checkBoxAssociation_->setText(QText(texts.TextAtPath("Hints\\FileAssociation")));
+  checkBoxAssociation_->move(16, checkBoxAssociation_->y());
+  checkBoxAssociation_->resize(checkBoxAssociation_->sizeHint().width(), 17);
+  setFixedSize(std::max(298, checkBoxAssociation_->geometry().right() + 17), 346);
   radioButtons_->button(0)->setText(QText(texts.TextAtPath("Hints\\BigButtons")));
   radioButtons_->button(1)->setText(QText(texts.TextAtPath("Hints\\SmallButtons")));
   buttonLangue_->setText(QText(texts.TextAtPath("Hints\\Choose")));

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <system_error>
@@ -26,12 +27,14 @@
 #include "editing/busy_guard.h"
 #include "editing/object_commands.h"
 #include "editing/selection_commands.h"
+#include "persistence/recovery_store.h"
 #include "platform/desktop_refresh.h"
 #include "platform/qt_dialogs.h"
 #include "scene/file_error.h"
 #include "settings/language_texts.h"
 #include "settings/window_texts.h"
 #include "shell/about_box.h"
+#include "shell/autosave.h"
 #include "shell/configuration_dialog.h"
 #include "shell/frame_loop.h"
 #include "shell/object_chooser.h"
@@ -379,6 +382,7 @@ void TFObjet::FormCreate() {
     return locks;
   });
   adapter_ = std::make_unique<SessionAdapter>(*this);
+  autosave_ = std::make_unique<Autosave>(*session_, *dialogs_, DefaultRecoveryFolder());
   startupBusy_.emplace(*session_);
   LastFrameTime = 0;
 }
@@ -422,6 +426,9 @@ void TFObjet::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!shown_) {
     shown_ = true;
+    // The strip's frame, title bar included, goes to the top-left corner of the screen: placed
+    // before it was shown, only the client area could be.
+    if (QWindow* window = windowHandle()) window->setFramePosition(QPoint(0, 0));
     FormShow();
   }
 }
@@ -439,6 +446,15 @@ void TFObjet::FormShow() {
   LayoutToolbar();
   StartingOrClosing = false;
   startupBusy_.reset();
+  // A world an editor could not save before it ended: offered back as modified and unsaved.
+  if (const auto recovered = autosave_->OfferRecovery()) {
+    const std::filesystem::path files = Options.FilesFolder;
+    OuvreMonde(*recovered, false);
+    Options.FilesFolder = files;
+    session_->CurrentFile.clear();
+    session_->Undo().MarkModified();
+  }
+  autosave_->SetInterval(Options.AutosaveMinutes);
   adapter_->Refresh();
   frameLoop_->Start();
 }
@@ -557,6 +573,8 @@ void TFObjet::FormCloseQuery() {
   closed_ = true;
   StartingOrClosing = true;
   closingBusy_.emplace(*session_);
+  // The user has answered for the unsaved changes: the recovery copies go.
+  autosave_->CloseCleanly();
   frameLoop_->Stop();
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   for (auto& view : views_)
@@ -645,11 +663,13 @@ void TFObjet::NouvelObjet(const char* item) {
 }
 
 void TFObjet::mo_ImporterObjetClick() {
+  autosave_->SaveNow();  // an import may take long or fail
   TFPBar progress(this);
   ImporterObjet(*session_, *dialogs_, ItemCaption("mo_ImporterObjet"), &progress);
 }
 
 void TFObjet::mo_ImporterFichierClick() {
+  autosave_->SaveNow();
   ImporterFichier(*session_, *dialogs_, ItemCaption("mo_ImporterFichier"));
 }
 
@@ -706,6 +726,14 @@ void TFObjet::ShowCaption(const QString& text) {
   const bool modified = session_->IsModified();
   setWindowTitle(modified ? QStringLiteral("*") + text : text);
   setWindowModified(modified);
+}
+
+void TFObjet::RendererUnavailable(const std::string& reason) {
+  if (rendererFailureTold_) return;
+  rendererFailureTold_ = true;
+  // Told from the event loop, not from inside the view's drawing.
+  const std::string text = language_.TextAtPath("Divers\\NoOpenGL") + "\r\r" + reason;
+  QTimer::singleShot(0, this, [this, text] { dialogs_->Message(text); });
 }
 
 bool TFObjet::SceneMenuAutoPopup() const {

@@ -37,6 +37,7 @@ class QToolButton;
 
 namespace zelmor {
 
+class Autosave;
 class FrameLoop;
 class ObjectChooserModel;
 class OrthoMouse;
@@ -99,6 +100,8 @@ class TFObjet : public QWidget, public ViewHost {
   void mo_ImporterFichierClick();
   void UndoClick();
   void RedoClick();
+  // The recovery copies of the world being edited.
+  Autosave& Recovery() { return *autosave_; }
   // Everything the editor edits.
   EditorSession& Session() override { return *session_; }
 
@@ -128,6 +131,7 @@ class TFObjet : public QWidget, public ViewHost {
   bool ToggleButtonPressed(ViewKind kind) const override;
   void SetToggleButton(ViewKind kind, bool pressed) override;
   QMenu* SceneMenu() override { return popupScene_; }
+  void RendererUnavailable(const std::string& reason) override;
   bool SceneMenuAutoPopup() const override;
   void GLSceneViewerMouseDown(SceneViewer& sender, QMouseEvent& event) override;
   void GLSceneViewerMouseMove(SceneViewer& sender, QMouseEvent& event) override;
@@ -206,6 +210,7 @@ class TFObjet : public QWidget, public ViewHost {
   std::unique_ptr<ObjectChooserModel> chooser_;
   std::unique_ptr<OrthoMouse> mouse_;
   std::unique_ptr<SessionAdapter> adapter_;
+  std::unique_ptr<Autosave> autosave_;
   SharedRenderer renderers_;
   HeldKeySet keys_;
   std::array<std::unique_ptr<TViewForm>, 5> views_;
@@ -242,6 +247,7 @@ class TFObjet : public QWidget, public ViewHost {
   QToolButton* redoButton_ = nullptr;
   QString caption_;
   int layoutButtonSize_ = 46;
+  bool rendererFailureTold_ = false;
   // The busy flag while the editor starts, while another program is active, while the object
   // chooser has the focus and while it closes.
   std::optional<BusyGuard> startupBusy_;

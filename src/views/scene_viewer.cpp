@@ -25,13 +25,13 @@
 namespace zelmor {
 namespace {
 
-// Start-up timing: a benchmark hands over a pipe in ZELMOR_FIRST_FRAME_FD and reads the
-// monotonic time, in nanoseconds, at which the perspective view's first picture was drawn.
-void ReportFirstFrame() {
-  static bool reported = false;
+// Start-up timing: a benchmark hands over a pipe in ZELMOR_FIRST_FRAME_FD (or
+// ZELMOR_WORLD_FRAME_FD) and reads the monotonic time, in nanoseconds, at which the perspective
+// view's first picture (its first picture showing a world) was drawn.
+void ReportFrame(const char* variable, bool& reported) {
   if (reported) return;
   reported = true;
-  const char* text = std::getenv("ZELMOR_FIRST_FRAME_FD");
+  const char* text = std::getenv(variable);
   if (!text) return;
   int fd = -1;
   const char* end = text + std::strlen(text);
@@ -67,7 +67,8 @@ void SceneViewer::ResetFrameCounter() {
 }
 
 void SceneViewer::initializeGL() {
-  host_.Renderers().Get();
+  // Without the renderer the views stay empty: the user is told why, once.
+  if (!host_.Renderers().Get()) host_.RendererUnavailable(host_.Renderers().Failure());
 }
 
 void SceneViewer::paintGL() {
@@ -92,7 +93,12 @@ void SceneViewer::paintGL() {
     gl->glClearColor(colour.r, colour.g, colour.b, 1.0f);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  if (IsPerspective()) ReportFirstFrame();
+  if (IsPerspective()) {
+    static bool first = false;
+    static bool world = false;
+    ReportFrame("ZELMOR_FIRST_FRAME_FD", first);
+    if (scene.World().Count() > 0) ReportFrame("ZELMOR_WORLD_FRAME_FD", world);
+  }
 }
 
 void SceneViewer::mousePressEvent(QMouseEvent* event) {

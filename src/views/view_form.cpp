@@ -44,7 +44,9 @@ void TViewForm::MemorisePlacement() {
   // Top and Left as move() takes them (the frame's corner), the size as resize() takes it, so a
   // window reopens exactly where it was; a maximised window gives its normal geometry.
   const bool normal = !isMaximized() && !isMinimized();
-  const QPoint corner = normal ? pos() : normalGeometry().topLeft();
+  // The normal geometry is the client area's; its frame corner lies the frame's offset above.
+  const QPoint corner =
+      normal ? pos() : normalGeometry().topLeft() - (geometry().topLeft() - pos());
   const QSize size = normal ? this->size() : normalGeometry().size();
   place.Top = corner.y();
   place.Left = corner.x();
@@ -53,7 +55,8 @@ void TViewForm::MemorisePlacement() {
 }
 
 void TViewForm::closeEvent(QCloseEvent* event) {
-  if (isMaximized() || isMinimized()) showNormal();
+  // The placement is taken as the window stands: a maximised one gives its normal geometry
+  // (restoring it first would not shrink it before the window manager answers).
   host_.SetToggleButton(kind_, false);
   MemorisePlacement();
   event->accept();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "settings/placement.h"
 #include "views/view_kind.h"
@@ -35,6 +36,8 @@ class ViewHost {
   // The scene menu the orthographic views show on a right click (automatic pop-up switched by
   // the main window's mouse handlers).
   virtual QMenu* SceneMenu() = 0;
+  // The views cannot draw (no OpenGL 3.3): told to the user once, whatever the number of views.
+  virtual void RendererUnavailable(const std::string& reason) = 0;
   virtual bool SceneMenuAutoPopup() const = 0;
 
   // The orthographic views hand their mouse events over unchanged.

@@ -26,6 +26,7 @@ const std::string kDefaultFile =
     "  <optCouleurFond>16711680</optCouleurFond>\r\n"
     "  <optPetitsBoutons>0</optPetitsBoutons>\r\n"
     "  <optAssociationFichiers>1</optAssociationFichiers>\r\n"
+    "  <optSauvegardeAuto>2</optSauvegardeAuto>\r\n"
     "  <Windows>\r\n"
     "    <optWindow_Perspective>144|6|220|220|y</optWindow_Perspective>\r\n"
     "    <optWindow_VueDessus>293|246|250|250|n</optWindow_VueDessus>\r\n"
@@ -208,6 +209,25 @@ TEST(Options, ReadingKeepsWhatCameBeforeAFaultAndDefaultsTheRest) {
   }
 }
 
+TEST(Options, TheAutosaveIntervalIsReadKeptInRangeAndWritten) {
+  const std::pair<const char*, int> cases[] = {{"5", 5}, {"0", 0}, {"-3", 0}, {"100000", 1440}};
+  for (const auto& [text, minutes] : cases) {
+    TempDir dir;
+    WriteFile(dir / "ConfigZelmor.xml",
+              std::string("<Config><optSauvegardeAuto>") + text + "</optSauvegardeAuto></Config>");
+    TOptions options;
+    options.FilePath = dir / "ConfigZelmor.xml";
+    EXPECT_FALSE(options.ReadOptions().has_value());
+    EXPECT_EQ(options.optSauvegardeAuto(), minutes) << text;
+    OptionsState state;
+    state.AutosaveMinutes = minutes;
+    SaveOptions(state, dir / "out");
+    EXPECT_NE(ReadFile(dir / "out" / "ConfigZelmor.xml")
+                  .find("<optSauvegardeAuto>" + std::to_string(minutes) + "</optSauvegardeAuto>"),
+              std::string::npos);
+  }
+}
+
 TEST(Options, AnUnreadableFileIsReportedOnceAndStartUpGoesOn) {
   TempDir dir;
   std::filesystem::create_directories(dir / "config" / "ConfigZelmor.xml");  // a folder
@@ -256,6 +276,12 @@ TEST(Options, DefaultFilesFolderNeedsAWritableProgramFolder) {
   EXPECT_EQ(DefaultFilesFolder(dir / "program" / "Fichiers", dir / "Documents"),
             dir / "program" / "Fichiers");
   EXPECT_EQ(DefaultFilesFolder(dir / "missing" / "Fichiers", dir / "Documents"), dir / "Documents");
+  // The documents folder did not exist: it is made.
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "Documents"));
+  // One that cannot be made (a file stands in its way): the nearest folder that exists.
+  WriteFile(dir / "plain", "x");
+  EXPECT_EQ(DefaultFilesFolder(dir / "missing" / "Fichiers", dir / "plain" / "Documents"),
+            dir.path());
   if (::geteuid() != 0) {  // root writes everywhere
     ::chmod((dir / "program" / "Fichiers").c_str(), 0555);
     EXPECT_EQ(DefaultFilesFolder(dir / "program" / "Fichiers", dir / "Documents"),

@@ -67,9 +67,15 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EditorApp();
+    PrepareFolders();
+  }
+
+  // The user's folders and the program folder, without the application.
+  void PrepareFolders() {
     namespace fs = std::filesystem;
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir_ / "config").string()));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir_ / "data").string()));
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString((dir_ / "state").string()));
     program_ = dir_ / "program";
     fs::create_directories(program_ / "Langues");
     fs::create_directories(program_ / "Fichiers");

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -138,6 +139,10 @@ TEST_F(ConfigurationTest, ChoosingAnotherLanguageRenamesEveryTextOfTheDialog) {
   WriteUserOptions("0", kNoViews);
   TFObjet& window = Start();
   TFConfiguration dialog(window);
+  // In the middle of the screen.
+  const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
+  EXPECT_LE(std::abs(dialog.geometry().center().x() - middle.x()), 1);
+  EXPECT_LE(std::abs(dialog.geometry().center().y() - middle.y()), 1);
   dialogs_.Queue(program_ / "Langues" / "Français.xml");
   dialog.findChild<QPushButton*>("ButtonLangue")->click();
   EXPECT_EQ(window.Options.LanguageFile, "Français.xml");
@@ -148,6 +153,10 @@ TEST_F(ConfigurationTest, ChoosingAnotherLanguageRenamesEveryTextOfTheDialog) {
             window.Language().TextAtPath("Hints\\OK"));
   EXPECT_EQ(dialog.findChild<QRadioButton*>("RadioGroup1_1")->text().toStdString(),
             window.Language().TextAtPath("Hints\\SmallButtons"));
+  // The association's caption is whole, inside the dialog, in this language too.
+  const auto* association = dialog.findChild<QCheckBox*>("CheckBoxAssociation");
+  EXPECT_GE(association->width(), association->sizeHint().width());
+  EXPECT_LE(association->geometry().right(), dialog.width());
 
   // The folder chooser opens at a typed folder that exists; cancelling puts the files folder
   // back into the edit box.

@@ -48,6 +48,7 @@ class EditorProcess : public ::testing::Test {
     };
     set("XDG_CONFIG_HOME", dir_ / "config");
     set("XDG_DATA_HOME", dir_ / "data");
+    set("XDG_STATE_HOME", dir_ / "state");
     set("XDG_RUNTIME_DIR", dir_ / "runtime");
     set("TMPDIR", dir_ / "tmp");
     // A sanitizer build of the editor would check leaks at exit, where the software OpenGL

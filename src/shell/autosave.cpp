@@ -1,0 +1,99 @@
+#include "shell/autosave.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <chrono>
+
+#include "animation/world_file_animations.h"
+#include "editing/editor_session.h"
+#include "persistence/recovery_store.h"
+#include "scene/file_error.h"
+#include "world/dialogs.h"
+
+namespace zelmor {
+
+Autosave::Autosave(EditorSession& session, Dialogs& dialogs, const std::filesystem::path& folder)
+    : session_(session), dialogs_(dialogs) {
+  try {
+    store_ = std::make_unique<RecoveryStore>(folder);
+  } catch (const FileError& error) {
+    dialogs_.Message(error.what());
+  }
+  QObject::connect(&timer_, &QTimer::timeout, [this] { SaveNow(); });
+  session_.Events().Subscribe(*this);
+}
+
+Autosave::~Autosave() {
+  session_.Events().Unsubscribe(*this);
+}
+
+std::optional<std::filesystem::path> Autosave::OfferRecovery() {
+  if (!store_) return std::nullopt;
+  const auto copy = store_->FindUnclean();
+  if (!copy) return std::nullopt;
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(copy->written.time_since_epoch()).count();
+  const QString when =
+      QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds), QLocale::ShortFormat);
+  std::string question = session_.Text().TextAtPath("Divers\\Recover");
+  const std::size_t at = question.find("%s");
+  if (at != std::string::npos) question.replace(at, 2, when.toStdString());
+  if (!dialogs_.YesNo(question)) {
+    store_->Drop(*copy);
+    return std::nullopt;
+  }
+  try {
+    return store_->Adopt(*copy);
+  } catch (const FileError& error) {
+    dialogs_.Message(error.what());
+    return std::nullopt;
+  }
+}
+
+void Autosave::SetInterval(int minutes) {
+  timer_.stop();
+  if (minutes > 0 && store_) timer_.start(minutes * 60 * 1000);
+}
+
+void Autosave::HistoryChanged() {
+  // Saved, new, opened or undone back to the saved state: nothing left to lose.
+  if (!session_.IsModified()) Clean();
+}
+
+void Autosave::SaveNow() {
+  if (!store_) return;
+  if (auto error = store_->TakeError(); error && !errorTold_) {
+    errorTold_ = true;
+    dialogs_.Message(*error);
+  }
+  if (!changed_ || !session_.IsModified()) return;
+  WorldContext context{
+      session_.Classes(),  dialogs_, session_.Text(), session_.Scene().GLMaterialLibrary1, nullptr,
+      session_.VersionText};
+  try {
+    WorldFileAnimations animations(session_.Animations(), session_.Classes());
+    store_->Save(store_->Snapshot(session_.World(), &animations, context));
+    changed_ = false;
+  } catch (const FileError& error) {
+    if (!errorTold_) dialogs_.Message(error.what());
+    errorTold_ = true;
+  }
+}
+
+void Autosave::Flush() {
+  if (store_) store_->Flush();
+}
+
+void Autosave::Clean() {
+  changed_ = false;
+  if (store_) store_->Discard();
+}
+
+void Autosave::CloseCleanly() {
+  timer_.stop();
+  if (store_) store_->CloseCleanly();
+  store_.reset();
+}
+
+}  // namespace zelmor

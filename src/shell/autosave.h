@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "editing/change_events.h"
+
+namespace zelmor {
+
+class Dialogs;
+class EditorSession;
+class RecoveryStore;
+
+// Recovery copies of a modified world: every few minutes and before risky steps, written in the
+// background; removed when the world is saved or emptied and when the editor closes normally.
+// At start, the copy an editor left when it did not close normally is offered back.
+class Autosave : public ChangeListener {
+ public:
+  // No store (the folder cannot be made): nothing is copied, and the user is told once.
+  Autosave(EditorSession& session, Dialogs& dialogs, const std::filesystem::path& folder);
+  ~Autosave() override;
+  Autosave(const Autosave&) = delete;
+  Autosave& operator=(const Autosave&) = delete;
+
+  // Asks about the newest copy left by an editor that ended abnormally; the file to open as a
+  // modified, unsaved world when the user takes it. A declined copy is deleted.
+  std::optional<std::filesystem::path> OfferRecovery();
+  // The interval in minutes (0: none); the timer starts over.
+  void SetInterval(int minutes);
+  // A copy now, when the world has changed since the last one.
+  void SaveNow();
+  // Waits until the copies handed to the background writer are on disk.
+  void Flush();
+  // The world on disk is the world (saved) or there is nothing to lose (new, open).
+  void Clean();
+  // The editor closes normally: the copies go.
+  void CloseCleanly();
+  bool Active() const { return store_ != nullptr; }
+
+  void ObjectsAdded(ObjectSpan) override { changed_ = true; }
+  void ObjectsRemoved(ObjectSpan) override { changed_ = true; }
+  void ObjectsChanged(ObjectSpan) override { changed_ = true; }
+  void ObjectRenamed(TGLBaseSceneObject&, const std::string&) override { changed_ = true; }
+  void ObjectReparented(TGLBaseSceneObject&) override { changed_ = true; }
+  void AnimationsChanged() override { changed_ = true; }
+  void HistoryChanged() override;
+
+ private:
+  EditorSession& session_;
+  Dialogs& dialogs_;
+  std::unique_ptr<RecoveryStore> store_;
+  QTimer timer_;
+  bool changed_ = false;
+  bool errorTold_ = false;
+};
+
+}  // namespace zelmor

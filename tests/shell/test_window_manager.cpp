@@ -1,0 +1,130 @@
+// The editor under a real window manager, on a display of its own: frames, title bars and
+// maximised windows only exist there.
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "shell_fixture.h"
+#include "views/view_form.h"
+
+extern char** environ;
+
+namespace zelmor {
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string rest = path ? path : "";
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    const std::size_t end = rest.find(':', start);
+    const std::string folder = rest.substr(start, end - start);
+    if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+// An X server and an openbox of this process's own, ended with the process.
+class OwnDisplay {
+ public:
+  static bool Ready() {
+    static OwnDisplay display;
+    return display.ready_;
+  }
+  ~OwnDisplay() {
+    for (pid_t pid : {wm_, server_})
+      if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+      }
+  }
+
+ private:
+  OwnDisplay() {
+    if (!OnPath("Xvfb") || !OnPath("openbox")) return;
+    int number = 200 + static_cast<int>(::getpid() % 500);
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    const std::string name = ":" + std::to_string(number);
+    server_ = Spawn({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!std::filesystem::exists(socket)) return;
+    ::setenv("DISPLAY", name.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    wm_ = Spawn({"openbox", "--sm-disable"});
+    // Time for the window manager to take the screen over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ready_ = wm_ > 0;
+  }
+  pid_t server_ = -1;
+  pid_t wm_ = -1;
+  bool ready_ = false;
+};
+
+class UnderWindowManager : public test::ShellTest {
+ protected:
+  void SetUp() override {
+    if (!OwnDisplay::Ready()) GTEST_SKIP() << "Xvfb and openbox are needed";
+    ShellTest::SetUp();
+  }
+  template <class F>
+  static bool WaitFor(F done) {
+    for (int i = 0; i < 100 && !done(); ++i) QTest::qWait(30);
+    return done();
+  }
+};
+
+TEST_F(UnderWindowManager, TheStripsTitleBarIsOnTheScreen) {
+  TFObjet& window = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // The frame at the corner, the client area below the title bar.
+  EXPECT_TRUE(WaitFor([&] { return window.frameGeometry().topLeft() == QPoint(0, 0); }))
+      << window.frameGeometry().x() << "," << window.frameGeometry().y();
+  EXPECT_GT(window.geometry().top(), 0);
+}
+
+TEST_F(UnderWindowManager, AMaximisedViewKeepsItsNormalPlacement) {
+  WriteUserOptions("0", "");
+  TFObjet& window = Start();
+  TViewForm* view = window.View(ViewKind::kVueFace);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  ASSERT_TRUE(WaitFor([&] { return view->geometry().top() > view->pos().y(); }));
+  const QPoint corner = view->pos();
+  const QSize size = view->size();
+  view->showMaximized();
+  ASSERT_TRUE(WaitFor([&] { return view->width() > size.width() + 200; }));
+  view->close();
+  const TPlacement& place = window.Placement(ViewKind::kVueFace);
+  EXPECT_EQ(place.Width, size.width());
+  EXPECT_EQ(place.Height, size.height());
+  EXPECT_EQ(place.Left, corner.x());
+  EXPECT_EQ(place.Top, corner.y());
+}
+
+}  // namespace
+}  // namespace zelmor
