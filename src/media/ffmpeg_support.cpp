@@ -2,21 +2,12 @@
 
 #include <mutex>
 
-#include "media/picture.h"
-
 extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 }
 
-namespace zelmor {
-
-FrameSize RoundedFrameSize(int width, int height) {
-  auto round = [](int side) { return side < 16 ? 8 : side / 8 * 8; };
-  return {round(width), round(height)};
-}
-
-namespace media_detail {
+namespace zelmor::media_detail {
 
 std::string AvErrorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -29,5 +20,4 @@ void QuietLibraryLogs() {
   std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
-}  // namespace media_detail
-}  // namespace zelmor
+}  // namespace zelmor::media_detail

@@ -35,8 +35,10 @@ class VideoRecorder {
  public:
   // What AddPicture does when the encoder is behind and the queue is full.
   enum class WhenBusy {
-    Wait,  // wait for room: every picture is kept (recording offline)
-    // drop the picture before the new one, whose frames the new one takes (live views)
+    // Wait for room: every picture is kept (recording offline).
+    Wait,
+    // Drop the picture before the new one; the new one shows from that picture's time on, so
+    // the newest picture is always the one on screen last (live views).
     DropPicture,
   };
 
@@ -54,7 +56,8 @@ class VideoRecorder {
   // A sound (a WAV image) that starts now; nothing without an audio track. A sound the track
   // cannot take (not PCM) is left out and counted.
   void AddSound(std::string_view wav);
-  // The last picture fills the video up to now (at least one frame), then the file is finished.
+  // The last picture fills the video up to now, and at least its own frame; then the file is
+  // finished.
   // Throws the first FileError of the recording; the file is closed in every case.
   void Close();
   // Throws the encoder thread's error, if it failed.
