@@ -6,6 +6,7 @@
 
 #include "media/ffmpeg_support.h"
 #include "media/video_codec_setup.h"
+#include "media/yuv_conversion.h"
 #include "scene/file_error.h"
 
 extern "C" {
@@ -177,6 +178,16 @@ void VideoFile::Impl::OpenAudio(const VideoFormat& format, const AVOutputFormat&
 }
 
 void VideoFile::Impl::Convert(const Picture& picture) {
+  // The encoder may still hold the last frame: write into a buffer of our own.
+  Check(av_frame_make_writable(frame.get()), "out of memory");
+  if (picture.width == video->width && picture.height == video->height &&
+      video->pix_fmt == AV_PIX_FMT_YUV420P) {
+    // A third of the general scaler's time for the usual case.
+    RgbaToYuv420(picture.rgba.data(), picture.width, picture.height,
+                 video->color_range == AVCOL_RANGE_JPEG, frame->data[0], frame->linesize[0],
+                 frame->data[1], frame->linesize[1], frame->data[2], frame->linesize[2]);
+    return;
+  }
   SwsContext* s = sws_getCachedContext(scaler.release(), picture.width, picture.height,
                                        AV_PIX_FMT_RGBA, video->width, video->height, video->pix_fmt,
                                        SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -189,8 +200,6 @@ void VideoFile::Impl::Convert(const Picture& picture) {
                              video->color_range == AVCOL_RANGE_JPEG ? 1 : 0, 0, 1 << 16, 1 << 16);
     scalerConfigured = s;
   }
-  // The encoder may still hold the last frame: write into a buffer of our own.
-  Check(av_frame_make_writable(frame.get()), "out of memory");
   const std::uint8_t* source[4] = {picture.rgba.data(), nullptr, nullptr, nullptr};
   const int stride[4] = {picture.width * 4, 0, 0, 0};
   sws_scale(s, source, stride, 0, picture.height, frame->data, frame->linesize);
