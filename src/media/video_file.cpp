@@ -180,6 +180,8 @@ void VideoFile::Impl::OpenAudio(const VideoFormat& format, const AVOutputFormat&
 void VideoFile::Impl::Convert(const Picture& picture) {
   // The encoder may still hold the last frame: write into a buffer of our own.
   Check(av_frame_make_writable(frame.get()), "out of memory");
+  // A fixed quantiser is read from each frame, not from the context.
+  if (video->flags & AV_CODEC_FLAG_QSCALE) frame->quality = video->global_quality;
   if (picture.width == video->width && picture.height == video->height &&
       video->pix_fmt == AV_PIX_FMT_YUV420P) {
     // A third of the general scaler's time for the usual case.
