@@ -20,8 +20,11 @@ std::uint8_t Chroma(int value) {
 
 }  // namespace
 
-void RgbaToYuv420(const std::uint8_t* rgba, int width, int height, bool fullRange, std::uint8_t* y,
-                  int yStride, std::uint8_t* u, int uStride, std::uint8_t* v, int vStride) {
+// Run once per recorded picture: vectorised (the file is built with -O3), with an AVX2 copy
+// chosen at load time where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void RgbaToYuv420(
+    const std::uint8_t* rgba, int width, int height, bool fullRange, std::uint8_t* y, int yStride,
+    std::uint8_t* u, int uStride, std::uint8_t* v, int vStride) {
   const Coefficients& c = fullRange ? kFull : kVideo;
   const int rowBytes = width * 4;
   for (int row = 0; row < height; row += 2) {
