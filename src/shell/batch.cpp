@@ -26,6 +26,7 @@
 #include "render/renderer.h"
 #include "scene/file_error.h"
 #include "settings/options_state.h"
+#include "shell/batch_record.h"
 #include "views/shared_renderer.h"
 #include "world/dialogs.h"
 #include "world/editor_classes.h"
@@ -42,6 +43,7 @@ constexpr std::string_view kUsage =
     "       zelmor --export-pov IN OUT.pov\n"
     "       zelmor --export-mesh IN OUT.glsm\n"
     "       zelmor --render IN OUT.png [--size WxH] [--animation A --frame F]\n"
+    "       zelmor --record IN OUT [--size WxH] [--fps N] [--animation A] [--codec NAME]\n"
     "       zelmor [FILE]     (the editor)\n";
 
 // A message box text as one line: runs of line breaks become one space.
@@ -232,6 +234,24 @@ int Render(const Arguments& args, std::ostream&, std::ostream& err) {
   return 0;
 }
 
+int Record(const Arguments& args, std::ostream&, std::ostream& err) {
+  RecordCall call;
+  std::string problem;
+  if (!ParseRecordCall(args, call, problem)) {
+    err << (problem.empty() ? std::string(kUsage) : "zelmor: " + problem + "\n");
+    return 2;
+  }
+  BatchSession session(err);
+  session.Open(call.in);
+  RenderOptions options;
+  options.backgroundColor = BackgroundFromOptions(err);
+  options.fog = true;  // as the perspective view draws
+  options.lights = CollectLights(session.scene.Root());
+  RecordAnimation(call, session.model, session.scene.Root(), session.scene.GLCamera_Perspective(),
+                  options, err);
+  return 0;
+}
+
 struct Command {
   std::string_view option;
   std::size_t minArguments, maxArguments;
@@ -244,6 +264,7 @@ constexpr Command kCommands[] = {
     {"--export-pov", 2, 2, ExportPov},
     {"--export-mesh", 2, 2, ExportMesh},
     {"--render", 2, 8, Render},
+    {"--record", 2, 10, Record},
 };
 
 const Command* FindCommand(std::string_view option) {

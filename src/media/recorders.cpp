@@ -1,0 +1,139 @@
+#include "media/recorders.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "scene/file_error.h"
+
+namespace zelmor {
+
+RecordingClock SteadyClock() {
+  return [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+}
+
+std::int64_t FramesBefore(double seconds, int fps) {
+  // A picture taken exactly at a frame's time (a clock stepped by whole frames) belongs to
+  // that frame: the tolerance keeps rounding from pushing it to the next.
+  const double frames = std::ceil(seconds * fps - 1e-6);
+  return frames <= 0 ? 0 : static_cast<std::int64_t>(frames);
+}
+
+VideoRecorder::VideoRecorder(std::filesystem::path file, const VideoFormat& format,
+                             RecordingClock clock, WhenBusy whenBusy, std::size_t queue)
+    : file_(std::move(file)),
+      format_(format),
+      clock_(std::move(clock)),
+      whenBusy_(whenBusy),
+      video_(std::make_unique<VideoFile>(file_, format)),
+      origin_(clock_()),
+      thread_(queue) {}
+
+VideoRecorder::~VideoRecorder() {
+  if (closed_) return;
+  try {
+    Close();
+  } catch (const FileError&) {
+    // Destruction cannot report: callers that care call Close.
+  }
+}
+
+bool VideoRecorder::Place(std::int64_t frames, bool wait) {
+  VideoFile* video = video_.get();
+  std::shared_ptr<const Picture> picture = pending_;
+  return thread_.Post([video, picture, frames] { video->AddFrames(*picture, frames); }, wait);
+}
+
+void VideoRecorder::AddPicture(Picture picture) {
+  if (closed_) return;
+  ThrowIfFailed();
+  const double now = clock_() - origin_;
+  auto taken = std::make_shared<const Picture>(std::move(picture));
+  if (pending_) {
+    const std::int64_t frames = FramesBefore(now, format_.fps) - placed_;
+    // No frame's time fell between the last picture and this one: the last one is never seen.
+    if (frames > 0) {
+      if (Place(frames, whenBusy_ == WhenBusy::Wait)) {
+        placed_ += frames;
+      } else {
+        // The encoder is behind: the last picture is dropped and this one takes its frames,
+        // so the newest picture is always the one that ends the video.
+        ++dropped_;
+      }
+    }
+  }
+  pending_ = std::move(taken);
+  pendingTime_ = now;
+}
+
+void VideoRecorder::AddSound(std::string_view wav) {
+  if (closed_ || !video_->HasAudio()) return;
+  const double at = clock_() - origin_;
+  thread_.PostAlways([this, at, bytes = std::string(wav)] {
+    // Runs on the encoder thread, the only user of the cache.
+    SoundCache& last = soundCache_;
+    if (last.wav != bytes || !last.sound) {
+      std::optional<PcmSound> decoded = DecodeWav(bytes, format_.audioRate, format_.audioChannels);
+      if (!decoded) {
+        ++soundsLeftOut_;
+        return;
+      }
+      last.wav = bytes;
+      last.sound = std::make_shared<const PcmSound>(std::move(*decoded));
+    }
+    video_->StartSound(last.sound, at);
+  });
+}
+
+void VideoRecorder::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (pending_ && !thread_.Failed()) {
+    // The last picture shows for at least its own frame.
+    const std::int64_t end = std::max({FramesBefore(clock_() - origin_, format_.fps),
+                                       FramesBefore(pendingTime_, format_.fps) + 1, placed_ + 1});
+    if (Place(end - placed_, true)) placed_ = end;
+  }
+  pending_.reset();
+  VideoFile* video = video_.get();
+  thread_.Finish([video] { video->Finish(); });
+}
+
+ImageSequenceRecorder::ImageSequenceRecorder(ImageSequenceNames names, std::size_t queue)
+    : names_(std::move(names)), thread_(queue) {}
+
+ImageSequenceRecorder::~ImageSequenceRecorder() {
+  if (closed_) return;
+  try {
+    Close();
+  } catch (const FileError&) {
+    // Destruction cannot report: callers that care call Close.
+  }
+}
+
+void ImageSequenceRecorder::AddPicture(Picture picture) {
+  if (closed_) return;
+  ThrowIfFailed();
+  const int number = ++count_;
+  thread_.Post(
+      [this, number, picture = std::move(picture)] {
+        const std::filesystem::path file = names_.Name(number);
+        const std::string bytes = names_.Kind() == ImageKind::Bmp
+                                      ? EncodeBmp32(picture)
+                                      : png_.Encode(picture, file.string());
+        WriteImageFile(file, bytes);
+        written_ = number;
+      },
+      true);
+}
+
+void ImageSequenceRecorder::Close() {
+  if (closed_) return;
+  closed_ = true;
+  thread_.Finish();
+}
+
+}  // namespace zelmor

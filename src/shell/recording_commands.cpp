@@ -1,0 +1,128 @@
+#include "shell/recording_commands.h"
+
+#include <algorithm>
+
+#include "animation/obj_animations.h"
+#include "scene/file_error.h"
+#include "world/dialogs.h"
+#include "world/texts.h"
+
+namespace zelmor {
+
+namespace {
+
+// The file dialogs' filters; their labels are fixed texts, not language keys.
+constexpr char kAviFilter[] = "AVI video (*.avi)|*.avi";
+constexpr char kBmpFilter[] = "BMP images (*.bmp)|*.bmp";
+
+}  // namespace
+
+RecordingCommands::RecordingCommands(ViewRecordings& recordings, Dialogs& dialogs,
+                                     const Texts& texts, CompressorChoice chooseCompressor)
+    : recordings_(recordings),
+      dialogs_(dialogs),
+      texts_(texts),
+      chooseCompressor_(std::move(chooseCompressor)) {}
+
+void RecordingCommands::Tell(const std::exception& error) {
+  dialogs_.Message(error.what());
+}
+
+void RecordingCommands::mnEnregistrerAviClick(const RecordedView& view, const std::string& title,
+                                              const std::filesystem::path& folder, bool withSound) {
+  if (recordings_.RecordingAvi() || !view.shown) return;
+  const std::optional<std::filesystem::path> file =
+      dialogs_.SaveFile(FileDialogRequest{title, kAviFilter, folder, ".avi"});
+  if (!file) return;
+  // The video recorder's save dialog asks before replacing a file (a fixed text, as its
+  // dialog's own).
+  std::error_code ignored;
+  if (std::filesystem::exists(*file, ignored) &&
+      !dialogs_.YesNo(file->filename().string() + " already exists. Replace it?"))
+    return;
+  const std::vector<VideoEncoder>& encoders = VideoEncoders(Container::Avi);
+  if (encoders.empty()) {
+    Tell(FileError(file->string(), "this machine's FFmpeg has no video encoder for AVI"));
+    return;
+  }
+  const std::optional<int> chosen = chooseCompressor_ ? chooseCompressor_(encoders) : 0;
+  if (!chosen || *chosen < 0 || static_cast<std::size_t>(*chosen) >= encoders.size()) return;
+  try {
+    recordings_.StartAvi(*file, encoders[static_cast<std::size_t>(*chosen)].name, view.width,
+                         view.height, withSound);
+  } catch (const FileError& e) {
+    Tell(e);
+    return;
+  }
+  dialogs_.Message(texts_.TextAtPath("Hints\\PressEscapeToStopRecord"));
+}
+
+void RecordingCommands::mnEnregistrerBmpsClick(const RecordedView& view, const std::string& title,
+                                               const std::filesystem::path& folder) {
+  if (recordings_.RecordingBmp() || !view.shown) return;
+  const std::optional<std::filesystem::path> file =
+      dialogs_.SaveFile(FileDialogRequest{title, kBmpFilter, folder, ".bmp"});
+  if (!file) return;
+  recordings_.StartBmps(*file);
+  dialogs_.Message(texts_.TextAtPath("Hints\\PressEscapeToStopRecord"));
+}
+
+void RecordingCommands::Finished(bool avi) {
+  try {
+    if (avi)
+      recordings_.StopAvi();
+    else
+      recordings_.StopBmps();
+  } catch (const FileError& e) {
+    Tell(e);
+    return;
+  }
+  dialogs_.Message(texts_.TextAtPath("Hints\\RecordFinish"));
+}
+
+void RecordingCommands::RecordFrame(const RecordedView& view,
+                                    const std::function<Picture()>& takePicture,
+                                    const std::function<void()>& processEvents,
+                                    const std::function<bool()>& escapeHeld) {
+  if (!Running()) return;
+  if (!view.shown) {
+    // Nothing left to film: the recordings end as with Escape.
+    if (recordings_.RecordingAvi()) Finished(true);
+    if (recordings_.RecordingBmp()) Finished(false);
+    return;
+  }
+  const Picture picture = takePicture();
+  if (recordings_.RecordingAvi()) {
+    try {
+      recordings_.AddAviFrame(picture);
+    } catch (const FileError& e) {
+      Tell(e);
+    }
+    if (processEvents) processEvents();
+    if (recordings_.RecordingAvi() && escapeHeld && escapeHeld()) Finished(true);
+  }
+  if (recordings_.RecordingBmp()) {
+    try {
+      recordings_.AddBmpFrame(picture);
+    } catch (const FileError& e) {
+      Tell(e);
+    }
+    if (processEvents) processEvents();
+    if (recordings_.RecordingBmp() && escapeHeld && escapeHeld()) Finished(false);
+  }
+}
+
+void RecordingCommands::StopForClose() {
+  try {
+    recordings_.StopAll();
+  } catch (const FileError& e) {
+    Tell(e);
+  }
+}
+
+bool AnySound(const TObjAnimations& model) {
+  return std::any_of(model.Animations.begin(), model.Animations.end(),
+                     [](const TObjAnimation& a) { return a.ValidFrame(a.NumFrameSon); });
+}
+
+}  // namespace zelmor

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "media/encoders.h"
+#include "media/picture.h"
+#include "media/view_recordings.h"
+
+namespace zelmor {
+
+class Dialogs;
+class Texts;
+class TObjAnimations;
+
+// The perspective view as the recordings see it at one moment.
+struct RecordedView {
+  bool shown = false;  // the perspective window is on show
+  int width = 0, height = 0;
+};
+
+// The compressor dialog: the index of the chosen encoder (the list is never empty); empty when
+// the user cancelled.
+using CompressorChoice = std::function<std::optional<int>(const std::vector<VideoEncoder>&)>;
+
+// The save menu's two recording commands and the frame loop's recording step, over the editor's
+// recordings of the perspective view. No widget here: the main window hands in the view's state,
+// a way to take its picture, and whether Escape is held; every question goes through Dialogs.
+class RecordingCommands {
+ public:
+  RecordingCommands(ViewRecordings& recordings, Dialogs& dialogs, const Texts& texts,
+                    CompressorChoice chooseCompressor);
+
+  // mnEnregistrerAviClick: the save dialog for ".avi" (titled `title`, starting in `folder`;
+  // replacing a file is confirmed), the compressor dialog, then the file opens at the view's
+  // size rounded down to multiples of 8 and "Hints\PressEscapeToStopRecord" is shown. Nothing
+  // when an AVI recording runs or the perspective window is not on show. `withSound`: the
+  // world's animations hold a sound (the video then has an audio track). A file that cannot be
+  // created is told in a message naming it.
+  void mnEnregistrerAviClick(const RecordedView& view, const std::string& title,
+                             const std::filesystem::path& folder, bool withSound);
+  // mnEnregistrerBmpsClick: the save dialog for ".bmp"; the sequence's names come from the
+  // chosen path without its extension, numbered from 00001.
+  void mnEnregistrerBmpsClick(const RecordedView& view, const std::string& title,
+                              const std::filesystem::path& folder);
+
+  // One pass of the frame loop while a recording runs: the AVI step, then the BMP step, each
+  // adding the view's picture, letting pending events run and stopping with
+  // "Hints\RecordFinish" when Escape is held then (one press stops both). A view no longer on
+  // show stops both the same way. A write that fails stops its recording with a message naming
+  // the file.
+  void RecordFrame(const RecordedView& view, const std::function<Picture()>& takePicture,
+                   const std::function<void()>& processEvents,
+                   const std::function<bool()>& escapeHeld);
+
+  // The editor closing: both recordings end, the video file complete and kept; no message but
+  // a failure's.
+  void StopForClose();
+
+  bool Running() const { return recordings_.RecordingAvi() || recordings_.RecordingBmp(); }
+
+ private:
+  void Finished(bool avi);
+  void Tell(const std::exception& error);
+
+  ViewRecordings& recordings_;
+  Dialogs& dialogs_;
+  const Texts& texts_;
+  CompressorChoice chooseCompressor_;
+};
+
+// True when an animation of the model carries a sound: a video made now gets an audio track.
+bool AnySound(const TObjAnimations& model);
+
+}  // namespace zelmor

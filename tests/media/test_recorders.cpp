@@ -1,0 +1,221 @@
+// Recordings in real time and image sequences, read back from disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "media/recorders.h"
+#include "media/video_reader.h"
+#include "media/wav_fixture.h"
+#include "scene/file_error.h"
+#include "support/temp_dir.h"
+
+namespace zelmor {
+namespace {
+
+using test::Distance;
+using test::MeanAround;
+using test::Rgb;
+using test::SolidPicture;
+using test::TempDir;
+
+// Colours far apart, so a codec's error never turns one into another.
+const Rgb kPalette[] = {{230, 20, 20},  {20, 230, 20},  {20, 20, 230},   {230, 230, 20},
+                        {20, 230, 230}, {230, 20, 230}, {240, 240, 240}, {15, 15, 15}};
+
+// Which palette colour a decoded picture shows; -1 when none is near.
+int ColourIndex(const Picture& picture) {
+  const Rgb seen = MeanAround(picture, picture.width / 2, picture.height / 2);
+  for (int i = 0; i < 8; ++i)
+    if (Distance(seen, kPalette[i]) <= 20) return i;
+  return -1;
+}
+
+struct ManualClock {
+  double now = 0;
+  RecordingClock Get() {
+    return [this] { return now; };
+  }
+};
+
+VideoFormat SmallAvi(const std::string& encoder = "mjpeg") {
+  VideoFormat format;
+  format.encoder = encoder;
+  format.width = 64;
+  format.height = 48;
+  return format;
+}
+
+// Frame k shows the last picture taken at or before k/25 s: pictures close together are
+// dropped, a picture that stays is repeated, and the video lasts as long as the session.
+TEST(VideoRecorder, PicturesArePlacedAtTheTimeTheyWereTaken) {
+  TempDir dir;
+  const std::vector<double> taken{0.0, 0.01, 0.05, 0.13, 0.131, 0.3, 0.5, 0.515};
+  const double end = 0.8;
+  for (const char* encoder : {"mjpeg", "mpeg4"}) {
+    ManualClock clock;
+    const auto file = dir / (std::string(encoder) + ".avi");
+    {
+      VideoRecorder recorder(file, SmallAvi(encoder), clock.Get(), VideoRecorder::WhenBusy::Wait,
+                             1);
+      for (std::size_t i = 0; i < taken.size(); ++i) {
+        clock.now = taken[i];
+        recorder.AddPicture(SolidPicture(64, 48, kPalette[i]));
+      }
+      clock.now = end;
+      recorder.Close();
+      EXPECT_EQ(recorder.FramesPlaced(), 20);
+      EXPECT_EQ(recorder.PicturesDropped(), 0);
+    }
+    std::vector<int> expected;
+    for (int k = 0; k < 20; ++k) {
+      int last = 0;
+      for (std::size_t i = 0; i < taken.size(); ++i)
+        if (taken[i] <= k / 25.0 + 1e-9) last = static_cast<int>(i);
+      expected.push_back(last);
+    }
+    // Pictures 3 (0.13 s) and 6 (0.5 s) are followed by another before the next frame's time
+    // and never show; the others repeat until the next one.
+    ASSERT_EQ(expected,
+              (std::vector<int>{0, 1, 2, 2, 4, 4, 4, 4, 5, 5, 5, 5, 5, 7, 7, 7, 7, 7, 7, 7}));
+    const test::DecodedVideo read = test::ReadVideo(file, true);
+    EXPECT_EQ(read.frames, 20) << encoder;
+    EXPECT_NEAR(read.duration, end, 1e-3) << encoder;
+    std::vector<int> shown;
+    for (const Picture& p : read.pictures) shown.push_back(ColourIndex(p));
+    EXPECT_EQ(shown, expected) << encoder;
+  }
+}
+
+// The same placement when no frame time separates the close and the last picture: the last
+// picture still gets its frame.
+TEST(VideoRecorder, TheLastPictureIsAlwaysShown) {
+  TempDir dir;
+  ManualClock clock;
+  {
+    VideoRecorder recorder(dir / "a.avi", SmallAvi(), clock.Get());
+    recorder.AddPicture(SolidPicture(64, 48, kPalette[0]));
+    clock.now = 0.05;
+    recorder.AddPicture(SolidPicture(64, 48, kPalette[1]));
+    recorder.Close();
+  }
+  const test::DecodedVideo read = test::ReadVideo(dir / "a.avi", true);
+  ASSERT_EQ(read.frames, 3);
+  EXPECT_EQ(ColourIndex(read.pictures[2]), 1);
+}
+
+// A picture queue of one, a stream of large pictures and an immediate close: nothing is lost
+// that the timing asks for, whether the recorder waits or drops.
+TEST(VideoRecorder, ClosingWithAFullQueueFinishesTheFile) {
+  TempDir dir;
+  for (auto whenBusy : {VideoRecorder::WhenBusy::Wait, VideoRecorder::WhenBusy::DropPicture}) {
+    ManualClock clock;
+    VideoFormat format = SmallAvi();
+    format.width = 640;
+    format.height = 480;
+    const auto file = dir / "full_queue.avi";
+    {
+      VideoRecorder recorder(file, format, clock.Get(), whenBusy, 1);
+      for (int k = 0; k < 100; ++k) {
+        clock.now = k / 25.0;
+        recorder.AddPicture(SolidPicture(640, 480, kPalette[k % 8]));
+      }
+      clock.now = 4.0;
+      recorder.Close();
+      EXPECT_EQ(recorder.FramesPlaced(), 100);
+      if (whenBusy == VideoRecorder::WhenBusy::Wait) {
+        EXPECT_EQ(recorder.PicturesDropped(), 0);
+      }
+    }
+    const test::DecodedVideo read = test::ReadVideo(file, true);
+    EXPECT_EQ(read.frames, 100);
+    EXPECT_NEAR(read.duration, 4.0, 1e-3);
+    EXPECT_EQ(ColourIndex(read.pictures.back()), 99 % 8);
+  }
+}
+
+// A recorder dropped without Close (the editor closing) keeps a file that decodes to what was
+// recorded.
+TEST(VideoRecorder, DestroyingTheRecorderKeepsAPlayableFile) {
+  TempDir dir;
+  ManualClock clock;
+  {
+    VideoRecorder recorder(dir / "closed.avi", SmallAvi(), clock.Get());
+    for (int k = 0; k < 12; ++k) {
+      clock.now = k / 25.0;
+      recorder.AddPicture(SolidPicture(64, 48, kPalette[k % 3]));
+    }
+  }
+  const test::DecodedVideo read = test::ReadVideo(dir / "closed.avi", true);
+  EXPECT_EQ(read.frames, 12);
+  EXPECT_EQ(ColourIndex(read.pictures[11]), 11 % 3);
+}
+
+// A sound started half a second in: the track is as long as the video (a longer sound is cut)
+// and silent until the sound starts.
+TEST(VideoRecorder, SoundsGoIntoTheTrackAtTheirTime) {
+  TempDir dir;
+  for (Container container : {Container::Avi, Container::Matroska, Container::Mp4}) {
+    ManualClock clock;
+    VideoFormat format = SmallAvi("");
+    format.container = container;
+    format.audioRate = 8000;
+    format.audioChannels = 1;
+    const auto file = dir / (container == Container::Avi   ? "s.avi"
+                             : container == Container::Mp4 ? "s.mp4"
+                                                           : "s.mkv");
+    {
+      VideoRecorder recorder(file, format, clock.Get());
+      recorder.AddPicture(SolidPicture(64, 48, kPalette[0]));
+      clock.now = 0.5;
+      // A stereo 16 kHz sound goes into the mono 8 kHz track.
+      recorder.AddSound(test::ToneWav(16000, 2, 16, 0.0, 3.0));
+      recorder.AddPicture(SolidPicture(64, 48, kPalette[1]));
+      clock.now = 2.0;
+      recorder.Close();
+      EXPECT_EQ(recorder.SoundsLeftOut(), 0);
+    }
+    const std::string context(ContainerLabel(container));
+    const test::DecodedVideo read = test::ReadVideo(file);
+    EXPECT_EQ(read.frames, 50) << context;
+    ASSERT_TRUE(read.audio.present) << context;
+    EXPECT_EQ(read.audio.rate, 8000) << context;
+    EXPECT_EQ(read.audio.channels, 1) << context;
+    if (container == Container::Mp4) {
+      // AAC adds its priming samples and whole blocks.
+      EXPECT_EQ(read.audio.codec, "aac");
+      EXPECT_NEAR(static_cast<double>(read.audio.samples), 16000.0, 2100.0);
+      EXPECT_NEAR(read.audio.firstSound, 0.5, 0.14);
+    } else {
+      EXPECT_EQ(read.audio.codec, "pcm_s16le") << context;
+      EXPECT_EQ(read.audio.samples, 16000) << context;
+      EXPECT_NEAR(read.audio.firstSound, 0.5, 0.001) << context;
+    }
+  }
+}
+
+// A disk that fills while recording: the error names the file, the recording stops.
+TEST(VideoRecorder, AFullDiskStopsTheRecordingWithTheFileNamed) {
+  TempDir dir;
+  std::filesystem::create_symlink("/dev/full", dir / "full.avi");
+  ManualClock clock;
+  VideoRecorder recorder(dir / "full.avi", SmallAvi("rawvideo"), clock.Get(),
+                         VideoRecorder::WhenBusy::Wait);
+  std::string fault;
+  for (int k = 0; k < 2000 && fault.empty(); ++k) {
+    clock.now = k / 25.0;
+    try {
+      recorder.AddPicture(SolidPicture(64, 48, kPalette[k % 8]));
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.file(), (dir / "full.avi").string());
+      fault = e.fault();
+    }
+  }
+  EXPECT_NE(fault.find("No space left on device"), std::string::npos) << fault;
+  // Once failed, the recorder says so again rather than swallowing pictures.
+  EXPECT_THROW(recorder.AddPicture(SolidPicture(64, 48, kPalette[0])), FileError);
+  EXPECT_THROW(recorder.Close(), FileError);
+}
+
+}  // namespace
+}  // namespace zelmor
