@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   xvfb xauth openbox povray povray-includes
   shared-mime-info desktop-file-utils xdg-utils
+  openbox xdotool x11-utils  # the user's guide's pictures (scripts/make_help_pictures.sh)
 )
 
 missing=()

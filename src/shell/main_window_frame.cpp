@@ -128,9 +128,29 @@ void TFObjet::mnGrilleClick() {
 
 void TFObjet::ToolButton_AideClick() {
   BusyGuard busy(*session_);
-  showMinimized();
-  if (!HelpFile.empty()) OpenAndWait(ProgramFolder / HelpFile);
-  showNormal();
+  // The whole editor steps aside while the guide is read: every window on show, the views and
+  // the animation window as well as this one, each coming back in the state it had.
+  std::vector<std::pair<QPointer<QWidget>, Qt::WindowStates>> windows;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    const Qt::WindowType type = window->windowType();
+    if (!window->isVisible() || type == Qt::Popup || type == Qt::ToolTip) continue;
+    windows.emplace_back(window, window->windowState());
+    window->setWindowState(window->windowState() | Qt::WindowMinimized);
+  }
+  // The wait below blocks the event loop: the windows must be down before it starts.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  const std::filesystem::path guide = ProgramFolder / HelpFile;
+  std::error_code error;
+  // A missing guide starts nothing and says nothing.
+  if (!HelpFile.empty() && std::filesystem::is_regular_file(guide, error)) {
+    if (environment_.OpenDocument)
+      environment_.OpenDocument(guide);
+    else
+      OpenAndWait(guide);
+  }
+  for (const auto& [window, state] : windows)
+    if (window) window->setWindowState(state);
+  activateWindow();
   // The releases went elsewhere while the help ran.
   keys_.Clear();
 }

@@ -24,6 +24,9 @@ struct ShellEnvironment {
   Dialogs* UserDialogs = nullptr;
   // The frame loop runs on its own at the screen's refresh rate; tests drive it by hand.
   bool RunFrameTimer = true;
+  // Opens a document and returns when the program showing it ends (the help); the desktop's
+  // program through OpenAndWait when empty.
+  std::function<bool(const std::filesystem::path&)> OpenDocument;
 };
 
 }  // namespace zelmor
