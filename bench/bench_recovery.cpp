@@ -50,20 +50,30 @@ void SetBytes(benchmark::State& state, const RecoverySnapshot& snapshot) {
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-// What the UI thread waits for: the world file's bytes in memory.
+// What the UI thread waits for: the world file's bytes in memory, in the buffers of the copy
+// written before, as an editor's autosaves run.
 void BM_RecoverySnapshot(benchmark::State& state) {
   Editor editor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   WorldFileAnimations animations(editor.model, editor.classes);
-  RecoverySnapshot last;
-  for (auto _ : state) {
-    RecoverySnapshot snapshot =
-        TakeRecoverySnapshot(editor.scene.World(), &animations, editor.context);
-    benchmark::DoNotOptimize(snapshot.chunks.data());
-    state.PauseTiming();
-    last = std::move(snapshot);  // freed outside the timing, as the writer thread frees it
-    state.ResumeTiming();
+  const fs::path root =
+      fs::temp_directory_path() / ("zelmor-bench-recovery-" + std::to_string(::getpid()));
+  {
+    RecoveryStore store(root);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+      RecoverySnapshot snapshot = store.Snapshot(editor.scene.World(), &animations, editor.context);
+      state.PauseTiming();
+      bytes = 0;
+      for (const auto& chunk : snapshot.chunks) bytes += chunk.size();
+      store.Save(std::move(snapshot));
+      store.Flush();
+      state.ResumeTiming();
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    store.CloseCleanly();
   }
-  SetBytes(state, last);
+  std::error_code ec;
+  fs::remove_all(root, ec);
 }
 BENCHMARK(BM_RecoverySnapshot)
     ->Args({10000, 0})

@@ -74,14 +74,23 @@ fs::path DefaultRecoveryFolder() {
 
 RecoverySnapshot TakeRecoverySnapshot(const TGLBaseSceneObject& world,
                                       const WorldAnimations* animations,
-                                      const WorldContext& context) {
+                                      const WorldContext& context,
+                                      std::vector<std::string> buffers) {
   RecoverySnapshot snapshot;
-  WorldFileText(world, animations, context, "recovery copy", [&](std::string& chunk) {
-    const std::size_t capacity = chunk.capacity();
-    snapshot.chunks.push_back(std::move(chunk));
-    chunk = std::string();
-    chunk.reserve(capacity);
-  });
+  auto next = [&buffers] {
+    if (buffers.empty()) return std::string();
+    std::string buffer = std::move(buffers.back());
+    buffers.pop_back();
+    return buffer;
+  };
+  WorldFileText(
+      world, animations, context, "recovery copy",
+      [&](std::string& chunk) {
+        snapshot.chunks.push_back(std::move(chunk));
+        chunk = next();
+        chunk.clear();
+      },
+      next());
   snapshot.files = FilesToCopy(world);
   return snapshot;
 }
@@ -213,10 +222,23 @@ void RecoveryStore::Drop(const RecoveryCopy& copy) {
   }
 }
 
+RecoverySnapshot RecoveryStore::Snapshot(const TGLBaseSceneObject& world,
+                                         const WorldAnimations* animations,
+                                         const WorldContext& context) {
+  std::vector<std::string> buffers;
+  {
+    std::lock_guard lock(mutex_);
+    buffers = std::move(spare_);
+    spare_.clear();
+  }
+  return TakeRecoverySnapshot(world, animations, context, std::move(buffers));
+}
+
 void RecoveryStore::Save(RecoverySnapshot snapshot) {
   {
     std::lock_guard lock(mutex_);
     if (stop_) return;
+    if (pending_) Recycle(*pending_);
     pending_ = std::move(snapshot);
   }
   changed_.notify_all();
@@ -226,10 +248,21 @@ void RecoveryStore::Discard() {
   {
     std::lock_guard lock(mutex_);
     if (stop_) return;
+    if (pending_) Recycle(*pending_);
     pending_.reset();
     discard_ = true;
   }
   changed_.notify_all();
+}
+
+void RecoveryStore::Recycle(RecoverySnapshot& snapshot) {
+  // Kept for the next snapshot: their pages are mapped already. Bounded by the largest world
+  // of the session.
+  for (std::string& chunk : snapshot.chunks) {
+    chunk.clear();
+    if (spare_.size() < 256) spare_.push_back(std::move(chunk));
+  }
+  snapshot.chunks.clear();
 }
 
 void RecoveryStore::Flush() {
@@ -286,6 +319,7 @@ void RecoveryStore::Run() {
       error = e.what();
     }
     lock.lock();
+    if (snapshot) Recycle(*snapshot);
     busy_ = false;
     if (error) error_ = std::move(error);
     changed_.notify_all();

@@ -23,7 +23,8 @@ namespace zelmor {
 //     if (user says yes to copy->written) open store.Adopt(*copy) as a modified world;
 //     else store.Drop(*copy);
 //   }
-//   store.Save(TakeRecoverySnapshot(world, &animations, context));  // timer; returns at once
+//   store.Save(store.Snapshot(world, &animations, context));  // timer; serialises, then
+//                                                             // returns: written meanwhile
 //   store.Discard();                                   // the world was saved, or emptied
 //   store.CloseCleanly();                              // normal end of the editor
 //
@@ -42,10 +43,12 @@ struct RecoverySnapshot {
 };
 
 // The world and its animations in the world file format, made on the calling thread: the only
-// part of an autosave that must not run beside edits. Throws FileError.
+// part of an autosave that must not run beside edits. The text is built in the given buffers
+// when there are any (fresh memory costs a page fault per page). Throws FileError.
 RecoverySnapshot TakeRecoverySnapshot(const TGLBaseSceneObject& world,
                                       const WorldAnimations* animations,
-                                      const WorldContext& context);
+                                      const WorldContext& context,
+                                      std::vector<std::string> buffers = {});
 
 // A copy left by a session that did not end cleanly.
 struct RecoveryCopy {
@@ -79,6 +82,10 @@ class RecoveryStore {
   // The user declines the copy: that session's folder is deleted.
   void Drop(const RecoveryCopy& copy);
 
+  // TakeRecoverySnapshot in the buffers of the copies written before: the part of an autosave
+  // that blocks the caller. Throws FileError.
+  RecoverySnapshot Snapshot(const TGLBaseSceneObject& world, const WorldAnimations* animations,
+                            const WorldContext& context);
   // Hands a snapshot to the background writer and returns at once. A snapshot still waiting is
   // replaced by the newer one. The copy is written atomically (never half a file).
   void Save(RecoverySnapshot snapshot);
@@ -95,6 +102,7 @@ class RecoveryStore {
   void Run();
   void Stop();
   void Write(RecoverySnapshot& snapshot);
+  void Recycle(RecoverySnapshot& snapshot);
   void ReleaseClaims();
 
   std::filesystem::path root_;
@@ -109,6 +117,7 @@ class RecoveryStore {
   bool busy_ = false;
   bool stop_ = false;
   std::optional<std::string> error_;
+  std::vector<std::string> spare_;  // buffers of written snapshots, for the next one
   std::thread writer_;
 };
 

@@ -345,7 +345,7 @@ void OuvreFichier(NameIndex& index, bool showProgress, WorldAnimations* animatio
 
 void WorldFileText(const TGLBaseSceneObject& world, const WorldAnimations* animations,
                    const WorldContext& context, const std::string& target,
-                   const std::function<void(std::string& chunk)>& sink) {
+                   const std::function<void(std::string& chunk)>& sink, std::string buffer) {
   TGmXML document;
   auto& nodes = document.Nodes;
   const TGmXmlNode& root = nodes.OpenElement("FichierZelmor");
@@ -360,7 +360,8 @@ void WorldFileText(const TGLBaseSceneObject& world, const WorldAnimations* anima
   // The objects are written as text straight from the scene, in chunks, the way the document
   // writer would lay out their elements: an element per property and the whole text in memory
   // were most of a large save's time.
-  std::string text;
+  std::string text = std::move(buffer);
+  text.clear();
   text.reserve(kSaveChunk + kSaveChunk / 4);
   text += TGmXmlNodeList::DeclarationText();
   text += "\r\n";

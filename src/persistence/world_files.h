@@ -67,10 +67,11 @@ void EnregistreFichier(const TGLBaseSceneObject& world, const WorldAnimations* a
                        const std::filesystem::path& file, const WorldContext& context);
 
 // The XML world file's text, handed to `sink` in order in chunks of about a megabyte (the sink
-// may take the chunk's content). `target` names the file in errors. Throws FileError.
+// may take the chunk's content and leave another buffer). The text is built in `buffer` (its
+// capacity is reused). `target` names the file in errors. Throws FileError.
 void WorldFileText(const TGLBaseSceneObject& world, const WorldAnimations* animations,
                    const WorldContext& context, const std::string& target,
-                   const std::function<void(std::string& chunk)>& sink);
+                   const std::function<void(std::string& chunk)>& sink, std::string buffer = {});
 
 // Copies every model file of the world (and its .gll companion) and every texture picture into
 // the folder; a file already there is kept and a copy that fails is skipped.

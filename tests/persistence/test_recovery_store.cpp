@@ -74,9 +74,10 @@ struct EditedWorld {
     }
   }
 
-  RecoverySnapshot Snapshot() {
+  RecoverySnapshot Snapshot(RecoveryStore* store = nullptr) {
     WorldFileAnimations file(animations, classes);
-    return TakeRecoverySnapshot(scene.World(), &file, context);
+    return store ? store->Snapshot(scene.World(), &file, context)
+                 : TakeRecoverySnapshot(scene.World(), &file, context);
   }
 
   MainScene scene;
@@ -261,6 +262,10 @@ TEST_F(RecoveryStoreTest, WritesInOrderWhateverTheTiming) {
     store.Save(first);
     store.Discard();
     store.Save(second);
+    store.Flush();
+    EXPECT_EQ(ReadFile(store.CopyFile()), Joined(second));
+    // Snapshots made in the buffers of the copies written before hold the same bytes.
+    store.Save(world.Snapshot(&store));
     store.Flush();
     EXPECT_EQ(ReadFile(store.CopyFile()), Joined(second));
   }

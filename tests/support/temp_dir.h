@@ -5,7 +5,9 @@
 
 namespace zelmor::test {
 
-// A fresh folder under the system temporary path, removed with its contents at destruction.
+// A fresh folder under the system temporary path ("zelmor-test-<process id>-..."), removed with
+// its contents at destruction, or by the next TempDir of any test program once this process has
+// ended without its destructors (an abort, a kill).
 class TempDir {
  public:
   TempDir();
