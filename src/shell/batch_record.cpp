@@ -13,7 +13,6 @@
 #include "media/image_files.h"
 #include "media/pcm_sound.h"
 #include "media/recorders.h"
-#include "persistence/safe_file.h"
 #include "render/offscreen_context.h"
 #include "render/renderer.h"
 #include "scene/file_error.h"
