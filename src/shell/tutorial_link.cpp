@@ -44,10 +44,10 @@ bool IsPlayerTutorial(const std::filesystem::path& file) {
 std::string PlayerPath(const std::filesystem::path& file, const std::filesystem::path& program) {
   const std::string full = file.string();
   if (full.size() <= kShortStringLength) return full;
-  std::error_code error;
-  const std::filesystem::path relative = std::filesystem::relative(file, program, error);
-  const std::string inside = relative.string();
-  if (!error && !inside.empty() && !inside.starts_with("..") && inside.size() <= kShortStringLength)
+  // The player works in the program folder: a path inside it may go relative.
+  const std::string inside =
+      file.lexically_normal().lexically_relative(program.lexically_normal()).string();
+  if (!inside.empty() && !inside.starts_with("..") && inside.size() <= kShortStringLength)
     return inside;
   return full.substr(0, kShortStringLength);
 }

@@ -159,8 +159,15 @@ class Parser {
       xml_.readNext();
       if (xml_.isStartElement()) return true;
       if (xml_.isEndElement()) return false;
-      if (xml_.isCharacters() && !xml_.isWhitespace())
-        Fail(QStringLiteral("text \"%1\" outside a Text element").arg(xml_.text().trimmed()));
+      if (xml_.isCharacters() && !xml_.isWhitespace()) {
+        // The reader stands at the end of the text: name the line where its words begin.
+        const QStringView text = xml_.text();
+        qsizetype words = 0;
+        while (words < text.size() && text[words].isSpace()) ++words;
+        const qint64 after = text.mid(words).count(u'\n');
+        throw SimError(file_, xml_.lineNumber() - after,
+                       QStringLiteral("text \"%1\" outside a Text element").arg(text.trimmed()));
+      }
     }
     CheckXml();
     Fail(QStringLiteral("the file ends inside an element"));
