@@ -2,6 +2,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "settings/example_worlds.h"
 #include "shell/main_window.h"
 #include "shell/tutorial_link.h"
 
@@ -11,6 +12,8 @@ void TFObjet::SetUpTutorials() {
   tutorial_ = std::make_unique<TutorialLink>(*this, ProgramFolder, environment_.Folders.Executable,
                                              session_->TutorialDataFolder);
   Shortcuts.TutorialNotice = [this] { tutorial_->SendF5Notice(); };
+  // A first run in a files folder of the user's own gets the example worlds beside it.
+  if (FirstRun) CopyExampleWorlds(ProgramFolder / "Fichiers", Options.FilesFolder);
 }
 
 void TFObjet::BuildTutorialMenu() {
