@@ -10,6 +10,12 @@
 #include "player_link.h"
 #include "tutorial_player.h"
 
+// Leak checking in sanitizer builds: the session bus and font libraries keep per-process
+// allocations they never free, whatever the program does; only their own frames are exempt.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+
 namespace {
 
 int Usage() {
