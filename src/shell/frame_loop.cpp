@@ -1,6 +1,7 @@
 #include "shell/frame_loop.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QScreen>
 
 #include <cmath>
@@ -45,7 +46,7 @@ void FrameLoop::Progress(double /*deltaTime*/, double newTime) {
     return;
   }
   inFrame_ = true;
-  // The tutorials menu is built here once its part exists.
+  if (w.popupDidacticiel_->isEmpty()) w.BuildTutorialMenu();
   if (!w.CommandLineFile.empty()) {
     const std::filesystem::path file(w.CommandLineFile);
     w.CommandLineFile.clear();

@@ -42,6 +42,7 @@
 #include "shell/session_adapter.h"
 #include "shell/toolbar_images.h"
 #include "views/ortho_mouse.h"
+#include "shell/tutorial_link.h"
 #include "views/scene_viewer.h"
 #include "views/view_form.h"
 #include "world/editor_classes.h"
@@ -243,7 +244,8 @@ void TFObjet::BuildWidgets() {
   connect(redoButton_, &QToolButton::clicked, this, [this] { RedoClick(); });
   QToolButton* didacticiel = AddButton(toolBar1_, "ToolButton_Didacticiel", 2, false);
   dropDown(didacticiel, popupDidacticiel_);
-  // Created disabled and never enabled; help stays reachable through F1.
+  connect(didacticiel, &QToolButton::clicked, this, [this] { ToolButton_DidacticielClick(); });
+  // Enabled once the tutorials menu has items; help stays reachable through F1.
   didacticiel->setEnabled(false);
   AddButton(toolBar1_, "ToolButton_Aide", 0, false)->setEnabled(false);
   connect(AddButton(toolBar1_, "ToolButton_APropos", 1, false), &QToolButton::clicked, this,
@@ -385,6 +387,7 @@ void TFObjet::FormCreate() {
   autosave_ = std::make_unique<Autosave>(*session_, *dialogs_, DefaultRecoveryFolder());
   startupBusy_.emplace(*session_);
   LastFrameTime = 0;
+  SetUpTutorials();
 }
 
 void TFObjet::ApplyLanguage() {
@@ -416,6 +419,7 @@ void TFObjet::ChooseLanguage() {
   if (zelmor::ChooseLanguage(*dialogs_, language_, ProgramFolder / kLanguagesFolderName,
                              Options.LanguageFile)) {
     ApplyLanguage();
+    BuildTutorialMenu();
     for (auto& view : views_)
       if (view) view->ApplyCaption();
     TipCount = CountAtPath(language_, "Tips\\Count");
@@ -571,6 +575,7 @@ void TFObjet::closeEvent(QCloseEvent* event) {
 void TFObjet::FormCloseQuery() {
   if (closed_) return;
   closed_ = true;
+  tutorial_->ClosePlayer();
   StartingOrClosing = true;
   closingBusy_.emplace(*session_);
   // The user has answered for the unsaved changes: the recovery copies go.
@@ -699,6 +704,10 @@ void TFObjet::HandOver(const QString& file) {
 }
 
 bool TFObjet::OuvreMonde(const std::filesystem::path& file, bool askFirst) {
+  if (IsPlayerTutorial(file)) {
+    tutorial_->LaunchTutorial(file);
+    return true;
+  }
   if (askFirst && !AskSaveChanges()) return false;
   opening_ = true;
   {

@@ -44,6 +44,7 @@ class OrthoMouse;
 class QtDialogs;
 class SessionAdapter;
 class TFPBar;
+class TutorialLink;
 class TViewForm;
 
 // Images of the undo and redo buttons, after the strip's own.
@@ -120,6 +121,11 @@ class TFObjet : public QWidget, public ViewHost {
   void mnGrilleClick();
   void ToolButton_AideClick();
 
+  // Tutorials: the menu of the tutorials button and the link with the tutorial player.
+  void BuildTutorialMenu();
+  void ToolButton_DidacticielClick();
+  TutorialLink& Tutorials() { return *tutorial_; }
+
   // ViewHost.
   MainScene& Scene() override { return scene_; }
   EditingState& State() override { return *state_; }
@@ -193,6 +199,7 @@ class TFObjet : public QWidget, public ViewHost {
   void ApplyButtonImages();
   void ApplicationStateChanged(Qt::ApplicationState state);
   void ShowLabelText(const QString& text, bool red);
+  void SetUpTutorials();
 
   void ApplyAnimationWindowChange(AnimationWindowChange change);
   void SizeToolbarButtons(int size);
@@ -205,6 +212,7 @@ class TFObjet : public QWidget, public ViewHost {
   MainScene& scene_;
   EditingState* state_;
   std::unique_ptr<FileTypes> fileTypes_;
+  std::unique_ptr<TutorialLink> tutorial_;
   LanguageDoc& language_;
   TObjAnimations& animations_;
   std::unique_ptr<ObjectChooserModel> chooser_;
