@@ -67,9 +67,12 @@ void Selection::Remove(TGLBaseSceneObject& object) {
 void Selection::ObjectsRemoved(ObjectSpan removed) {
   if (objects_.empty()) return;
   const std::size_t before = objects_.size();
+  // A set and a walk up from each selected object: many selected and many removed objects
+  // (select all, delete) cost their sum, not their product.
+  const std::unordered_set<const TGLBaseSceneObject*> gone(removed.begin(), removed.end());
   std::erase_if(objects_, [&](TGLBaseSceneObject* selected) {
-    for (TGLBaseSceneObject* r : removed)
-      if (r == selected || r->IsAncestorOf(*selected)) {
+    for (const TGLBaseSceneObject* o = selected; o; o = o->Parent())
+      if (gone.count(o)) {
         selected->ShowAxes = false;
         return true;
       }

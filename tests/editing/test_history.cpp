@@ -3,10 +3,13 @@
 #include <chrono>
 #include <random>
 
+#include "editing/clipboard_commands.h"
 #include "editing/drag.h"
 #include "editing/editor_session.h"
 #include "editing/file_commands.h"
+#include "editing/group_commands.h"
 #include "editing/object_commands.h"
+#include "editing/scene_commands.h"
 #include "editing/session_fixture.h"
 #include "editing/world_edits.h"
 #include "scene/primitives.h"
@@ -122,6 +125,87 @@ TEST_F(HistoryTest, AnimationStatesFollowRemovedObjects) {
             &session.World().Child(0));
 }
 
+// One of the scene menu's commands on random objects of the editing context.
+void SceneCommandOp(EditorSession& s, ScriptedDialogs& dialogs, const TempDir& dir, int op,
+                    std::mt19937& random) {
+  TGLBaseSceneObject& context = *s.State().GroupeCourant;
+  auto pick = [&]() -> TGLBaseSceneObject* {
+    return context.Count() ? &context.Child(static_cast<int>(random() % context.Count())) : nullptr;
+  };
+  auto selectSome = [&] {
+    s.Selected().Clear();
+    const int n = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < n; ++k) s.Selected().Select(pick(), false);
+  };
+  switch (op) {
+    case 9:
+      selectSome();
+      if (s.Selected().Empty()) break;
+      dialogs.Queue(Rgba8{static_cast<std::uint8_t>(random() % 256), 10, 200, 255});
+      ObjectColor(s, dialogs);
+      break;
+    case 10:
+      selectSome();
+      if (s.Selected().Empty()) break;
+      dialogs.Queue(SliderScript{{static_cast<int>(random() % 101), 37}, random() % 3 == 0});
+      Transparency(s, dialogs);
+      break;
+    case 11:
+      selectSome();
+      if (!Is<TGLTorus>(*(s.Selected().Main() ? s.Selected().Main() : &context))) break;
+      dialogs.Queue(SliderScript{{static_cast<int>(random() % 101)}, random() % 3 == 0});
+      ToreMinorRadius(s, dialogs);
+      break;
+    case 12:
+      selectSome();
+      if (s.Selected().Empty()) break;
+      dialogs.Queue(random() % 4 != 0);
+      DeleteSelection(s, dialogs);
+      break;
+    case 13:
+      selectSome();
+      if (s.Selected().Empty()) break;
+      dialogs.Queue(std::string(random() % 2 ? "Sphere" : "Renamed"));
+      RenameObject(s, dialogs);
+      break;
+    case 14:
+      SelectAll(s);
+      dialogs.Queue(NumberScript{{0.5 + random() % 4, 3}, random() % 3 != 0});
+      ScaleAll(s, dialogs);
+      break;
+    case 15:
+      selectSome();
+      CopySelection(s);
+      Paste(s, dialogs);
+      break;
+    case 16:
+      selectSome();
+      GroupSelection(s);
+      break;
+    case 17:
+      s.Selected().Select(pick(), true);
+      Ungroup(s, dialogs);
+      break;
+    case 18:
+      UngroupAll(s, dialogs);
+      break;
+    case 19:
+      selectSome();
+      if (s.Selected().Empty()) break;
+      dialogs.Queue(dir / "import.bjt");  // any file that opens stands for a picture here
+      ObjectTexture(s, dialogs, random() % 2 == 0);
+      break;
+    default:
+      if (random() % 2) {
+        s.Selected().Select(pick(), true);
+        JoinGroup(s);
+      } else {
+        SeparateFromGroup(s);
+      }
+      break;
+  }
+}
+
 // Random sequences of every command, undone and redone in full and in part: the world's bytes
 // after undo all equal the start, after redo all the end.
 TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
@@ -133,6 +217,7 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
     other.SetTexts(&CommandTexts());
     NouvelObjet(other, "mo_Cube");
     NouvelObjet(other, "mo_Teapot");
+    other.Selected().Clear();  // the file carries no selection marks
     ASSERT_TRUE(WriteWorld(other, dialogs, dir / "import.bjt"));
   }
   std::mt19937 random(12345);
@@ -141,12 +226,22 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
   for (; sequences < 3000 && std::chrono::steady_clock::now() < deadline; ++sequences) {
     EditorSession s;
     s.SetTexts(&CommandTexts());
+    // An animation over a few objects that were there before, so that the commands that take
+    // objects away or group them have states to carry.
+    if (sequences % 2 == 0) {
+      for (int k = 0; k < 3; ++k) NouvelObjet(s, Primitives()[random() % 8].item);
+      s.Animations().AddAnimation("walk");
+      TObjFrame frame;
+      for (const auto& child : s.World().Children()) frame.AddObject(*child);
+      s.Animations().Animations[0].Frames.push_back(frame);
+      s.Undo().Clear();
+    }
     const std::string start = WorldBytes(s);
     std::vector<std::string> states{start};
     const int length = 1 + static_cast<int>(random() % 12);
     for (int i = 0; i < length; ++i) {
       auto& world = s.World();
-      const int op = static_cast<int>(random() % 9);
+      const int op = static_cast<int>(random() % 21);
       auto any = [&]() -> TGLBaseSceneObject* {
         return world.Count() ? &world.Child(static_cast<int>(random() % world.Count())) : nullptr;
       };
@@ -190,6 +285,9 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
             auto* b = &world.Child(world.Count() - 1);
             Reparent(s, {a}, *b);
           }
+          break;
+        default:
+          SceneCommandOp(s, dialogs, dir, op, random);
           break;
       }
       if (s.Undo().UndoCount() == states.size()) states.push_back(WorldBytes(s));

@@ -1,0 +1,148 @@
+#include "editing/animation_follow.h"
+
+#include <functional>
+#include <memory>
+
+#include "animation/obj_animations.h"
+#include "editing/editor_session.h"
+
+namespace zelmor {
+
+namespace {
+
+using States = std::vector<TObjSimple>;
+
+// The touched state lists of the model, as they were before and after a change. Places are
+// kept by index: the history replays edits in order, so the model has the same shape when
+// this edit is undone or redone as right after it was made.
+class AnimationStatesEdit : public Edit {
+ public:
+  struct Slot {
+    int animation;  // -1: the base
+    int frame;
+    States before, after;
+  };
+  AnimationStatesEdit(EditorSession& session, std::vector<Slot> slots)
+      : session_(session), slots_(std::move(slots)) {}
+  void Undo() override { Apply(false); }
+  void Redo() override { Apply(true); }
+  std::size_t Bytes() const override {
+    std::size_t n = sizeof(*this);
+    for (const Slot& s : slots_)
+      n += sizeof(Slot) + (Count(s.before) + Count(s.after)) * sizeof(TObjSimple);
+    return n;
+  }
+
+  static States* Find(TObjAnimations& model, int animation, int frame) {
+    if (animation < 0) return &model.Base.Components;
+    if (!model.ValidAnimation(animation)) return nullptr;
+    auto& frames = model.Animations[static_cast<std::size_t>(animation)].Frames;
+    if (frame < 0 || frame >= static_cast<int>(frames.size())) return nullptr;
+    return &frames[static_cast<std::size_t>(frame)].Components;
+  }
+
+ private:
+  static std::size_t Count(const States& states) {
+    std::size_t n = 0;
+    for (const TObjSimple& s : states) n += s.StateCount();
+    return n;
+  }
+  void Apply(bool after) {
+    TObjAnimations& model = session_.Animations();
+    for (const Slot& s : slots_)
+      if (States* states = Find(model, s.animation, s.frame)) *states = after ? s.after : s.before;
+    session_.Events().AnimationsChanged();
+  }
+
+  EditorSession& session_;
+  std::vector<Slot> slots_;
+};
+
+// Runs the change on every state list it touches and records what it did.
+void ChangeStates(EditorSession& session, const std::function<bool(const States&)>& touches,
+                  const std::function<void(States&)>& change) {
+  TObjAnimations& model = session.Animations();
+  std::vector<AnimationStatesEdit::Slot> slots;
+  auto visit = [&](int animation, int frame, States& states) {
+    if (!touches(states)) return;
+    AnimationStatesEdit::Slot slot{animation, frame, states, {}};
+    change(states);
+    slot.after = states;
+    slots.push_back(std::move(slot));
+  };
+  visit(-1, 0, model.Base.Components);
+  for (int a = 0; a < model.Count(); ++a) {
+    auto& frames = model.Animations[static_cast<std::size_t>(a)].Frames;
+    for (int f = 0; f < static_cast<int>(frames.size()); ++f)
+      visit(a, f, frames[static_cast<std::size_t>(f)].Components);
+  }
+  if (slots.empty()) return;
+  session.Events().AnimationsChanged();
+  session.Undo().Record(std::make_unique<AnimationStatesEdit>(session, std::move(slots)));
+}
+
+bool AnyBound(const States& states, const std::unordered_set<const TGLBaseSceneObject*>& objects) {
+  for (const TObjSimple& s : states)
+    if (objects.count(s.SceneObject) || AnyBound(s.Children, objects)) return true;
+  return false;
+}
+
+void DropBound(States& states, const std::unordered_set<const TGLBaseSceneObject*>& objects) {
+  std::erase_if(states, [&](const TObjSimple& s) { return objects.count(s.SceneObject) > 0; });
+  for (TObjSimple& s : states) DropBound(s.Children, objects);
+}
+
+// The list that holds the states of the parent's children: the frame's own list for the root,
+// else the children of the parent's state (none when the frame has no state of the parent).
+States* ListOf(States& states, const TGLBaseSceneObject& parent, const TGLBaseSceneObject& root) {
+  if (&parent == &root) return &states;
+  for (TObjSimple& s : states) {
+    if (s.SceneObject == &parent) return &s.Children;
+    if (s.SceneObject && s.SceneObject->IsAncestorOf(parent))
+      return ListOf(s.Children, parent, root);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ForgetInAnimations(EditorSession& session,
+                        const std::unordered_set<const TGLBaseSceneObject*>& objects) {
+  if (objects.empty()) return;
+  ChangeStates(
+      session, [&](const States& states) { return AnyBound(states, objects); },
+      [&](States& states) { DropBound(states, objects); });
+}
+
+void GroupInAnimations(EditorSession& session, TGLBaseSceneObject& group) {
+  TGLBaseSceneObject* parent = group.Parent();
+  if (!parent) return;
+  const TGLBaseSceneObject& root = *session.Animations().Root;
+  std::unordered_set<const TGLBaseSceneObject*> members;
+  for (const auto& child : group.Children()) members.insert(child.get());
+  auto list = [&](const States& states) {
+    return ListOf(const_cast<States&>(states), *parent, root);
+  };
+  ChangeStates(
+      session,
+      [&](const States& states) {
+        const States* l = list(states);
+        if (!l) return false;
+        for (const TObjSimple& s : *l)
+          if (members.count(s.SceneObject)) return true;
+        return false;
+      },
+      [&](States& states) {
+        States* l = list(states);
+        TObjSimple groupState;
+        groupState.CaptureFrom(group);
+        groupState.Children.clear();
+        for (const auto& child : group.Children())
+          for (const TObjSimple& s : *l)
+            if (s.SceneObject == child.get()) groupState.Children.push_back(s);
+        std::erase_if(*l, [&](const TObjSimple& s) { return members.count(s.SceneObject) > 0; });
+        l->push_back(std::move(groupState));
+      });
+}
+
+}  // namespace zelmor

@@ -1,0 +1,65 @@
+#include "editing/export_commands.h"
+
+#include <functional>
+
+#include "editing/busy_guard.h"
+#include "editing/editor_session.h"
+#include "persistence/mesh_export.h"
+#include "persistence/pov_export.h"
+#include "persistence/world_files.h"
+#include "scene/file_error.h"
+#include "settings/language_texts.h"
+#include "world/dialogs.h"
+
+namespace zelmor {
+
+namespace {
+
+void Export(EditorSession& session, Dialogs& dialogs, ReadProgress* progress, const char* key,
+            const std::string& filter, const char* extension,
+            const std::function<void(const std::filesystem::path&)>& write) {
+  session.Selected().Clear();
+  FileDialogRequest request;
+  request.title = StripAmpersands(session.Text().TextAtPath(key));
+  request.filter = filter;
+  request.defaultExtension = extension;
+  request.initialFolder =
+      session.TutorialDataFolder.empty() ? session.Options.FilesFolder : session.TutorialDataFolder;
+  const auto file = dialogs.SaveFile(request);
+  if (!file) return;
+  BusyGuard busy(session);
+  if (progress) progress->Show(request.title, 0);
+  try {
+    write(*file);
+  } catch (const FileError& error) {
+    if (progress) progress->Close();
+    dialogs.Message(error.what());
+    return;
+  }
+  if (progress) progress->Close();
+  session.Options.FilesFolder = file->parent_path();
+}
+
+}  // namespace
+
+void ExportPovCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* progress) {
+  Export(session, dialogs, progress, "Hints\\ExportAsPOV", "POV-Ray scenes (*.pov)|*.pov", ".pov",
+         [&](const std::filesystem::path& file) {
+           MainScene& scene = session.Scene();
+           ExportePOV(session.World(), scene.GLCamera_Perspective(), scene.GLLightSource1(), file,
+                      session.Options.BackgroundColor);
+         });
+}
+
+void ExportMeshCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* progress) {
+  // The export's materials go to a library of its own: the models of the world keep theirs.
+  Export(session, dialogs, progress, "Hints\\ExportAsMesh", "GLScene meshes (*.glsm)|*.glsm",
+         ".glsm",
+         [&](const std::filesystem::path& file) { ExporteMaillage(session.World(), file); });
+}
+
+void ExportVrmlCommand(Dialogs& dialogs) {
+  dialogs.Message("pas fait");
+}
+
+}  // namespace zelmor

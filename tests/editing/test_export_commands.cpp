@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "editing/editor_session.h"
+#include "editing/export_commands.h"
+#include "editing/object_commands.h"
+#include "editing/session_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace zelmor::test {
+namespace {
+
+class ExportCommandsTest : public ::testing::Test {
+ protected:
+  ExportCommandsTest() {
+    session.SetTexts(&CommandTexts());
+    session.Options.FilesFolder = dir.path();
+    NouvelObjet(session, "mo_Cube");
+    session.Undo().MarkClean();
+    NouvelObjet(session, "mo_Sphere");
+  }
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  EditorSession session;
+};
+
+TEST_F(ExportCommandsTest, ExportsWriteTheirFilesWithoutAStepOrASave) {
+  std::filesystem::create_directory(dir / "out");
+  const std::string world = WorldBytes(session);
+  dialogs.Queue(dir / "out" / "scene.pov");
+  ExportPovCommand(session, dialogs);
+  dialogs.Queue(dir / "out" / "scene.glsm");
+  ExportMeshCommand(session, dialogs);
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_EQ(ReadFile(dir / "out" / "scene.pov").rfind("// povray code generated", 0), 0u);
+  EXPECT_NE(ReadFile(dir / "out" / "scene.pov").find("#declare Sphere ="), std::string::npos);
+  EXPECT_GT(std::filesystem::file_size(dir / "out" / "scene.glsm"), 0u);
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "scene.gll"));
+  ASSERT_EQ(dialogs.FileRequests().size(), 2u);
+  EXPECT_EQ(dialogs.FileRequests()[0].defaultExtension, ".pov");
+  EXPECT_EQ(dialogs.FileRequests()[0].initialFolder, dir.path());
+  EXPECT_EQ(dialogs.FileRequests()[1].defaultExtension, ".glsm");
+  EXPECT_EQ(session.Options.FilesFolder, dir / "out");
+  EXPECT_EQ(session.Undo().UndoCount(), 2u);
+  EXPECT_TRUE(session.IsModified());
+  EXPECT_TRUE(session.Selected().Empty());
+  EXPECT_EQ(WorldBytes(session), world);
+}
+
+TEST_F(ExportCommandsTest, AFileThatCannotBeWrittenIsToldAndAnOldOneStays) {
+  WriteFile(dir / "old.pov", "kept");
+  std::filesystem::create_directory(dir / "scene.glsm");  // a folder where the file should go
+  dialogs.Queue(dir / "missing" / "scene.pov");
+  ExportPovCommand(session, dialogs);
+  dialogs.Queue(dir / "scene.glsm");
+  ExportMeshCommand(session, dialogs);
+  EXPECT_EQ(dialogs.Messages().size(), 2u);
+  EXPECT_EQ(ReadFile(dir / "old.pov"), "kept");
+  EXPECT_EQ(session.Options.FilesFolder, dir.path());
+  dialogs.Queue(ScriptedDialogs::Cancel{});
+  ExportPovCommand(session, dialogs);
+  EXPECT_EQ(dialogs.Messages().size(), 2u);
+}
+
+TEST_F(ExportCommandsTest, VrmlOnlySaysItIsNotDone) {
+  const std::string world = WorldBytes(session);
+  session.Selected().Select(&session.World().Child(0), true);
+  ExportVrmlCommand(dialogs);
+  ExportVrmlCommand(dialogs);
+  EXPECT_EQ(dialogs.Messages(), (std::vector<std::string>{"pas fait", "pas fait"}));
+  EXPECT_EQ(session.Selected().Size(), 1u);
+  EXPECT_EQ(session.Options.FilesFolder, dir.path());
+  EXPECT_EQ(WorldBytes(session), world);
+}
+
+}  // namespace
+}  // namespace zelmor::test
