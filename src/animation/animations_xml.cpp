@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "animation/frame_compaction.h"
 #include "animation/obj_animations.h"
 #include "animation/sound_hex.h"
 #include "persistence/component_xml.h"
@@ -179,18 +180,18 @@ class XmlAnimationReader {
 void TObjAnimations::WriteXml(TGmXML& document, const std::string& source) {
   if (Animations.empty()) return;
   BusyScope busy(*this);
-  // Frame 0 full, every later frame with its differences only; the model is left as it was.
-  const bool wasCompacted = Compacted;
+  // Frame 0 full, every later frame with its differences only. The differences are taken from
+  // copies, so the model is left exactly as it was: compacting and expanding in place would
+  // complete frames that lack states of their predecessor, and a save would change what undo
+  // gives back. A compacted model (while playing) is expanded first and compacted again after.
   struct Restore {
     TObjAnimations& model;
     bool compacted;
     ~Restore() {
-      model.Expand();
       if (compacted) model.Compact();
     }
-  } restore{*this, wasCompacted};
+  } restore{*this, Compacted};
   Expand();
-  Compact();
 
   TGmXmlNodeList& nodes = document.Nodes;
   nodes.OpenElement("Animations");
@@ -209,7 +210,13 @@ void TObjAnimations::WriteXml(TGmXML& document, const std::string& source) {
       nodes.OpenElement("Frame" + std::to_string(j));
       Leaf(nodes, "Duree", std::to_string(a.Frames[j].Duree));
       nodes.OpenElement("Components");
-      for (const TObjSimple& s : a.Frames[j].Components) WriteState(nodes, s, source);
+      if (j == 0) {
+        for (const TObjSimple& s : a.Frames[j].Components) WriteState(nodes, s, source);
+      } else {
+        std::vector<TObjSimple> changed = a.Frames[j].Components;
+        DropUnchanged(a.Frames[j - 1].Components, changed);
+        for (const TObjSimple& s : changed) WriteState(nodes, s, source);
+      }
       nodes.CloseElement();
       nodes.CloseElement();
     }

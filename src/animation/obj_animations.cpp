@@ -229,8 +229,7 @@ TObjAnimation* TObjAnimations::CurrentAnimation() {
   return ValidAnimation(Current) ? &Animations[static_cast<std::size_t>(Current)] : nullptr;
 }
 
-std::string TObjAnimations::AddAnimation(const std::string& name) {
-  BusyScope busy(*this);
+std::string TObjAnimations::UniqueName(const std::string& name) const {
   std::string candidate = FirstCharacters(name, kMaxAnimationName);
   auto taken = [&](const std::string& n) {
     return std::any_of(Animations.begin(), Animations.end(),
@@ -241,6 +240,12 @@ std::string TObjAnimations::AddAnimation(const std::string& name) {
     const std::string number = std::to_string(k);
     candidate = FirstCharacters(name, kMaxAnimationName - number.size()) + number;
   }
+  return candidate;
+}
+
+std::string TObjAnimations::AddAnimation(const std::string& name) {
+  BusyScope busy(*this);
+  std::string candidate = UniqueName(name);
   TObjAnimation& added = Animations.emplace_back();
   added.Nom = candidate;
   added.Vitesse = Vitesse;

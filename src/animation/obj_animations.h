@@ -74,6 +74,8 @@ class TObjAnimations {
   // Appends an animation with a name no other bears (the name, or the name followed by a
   // number) and makes it current; returns the name given.
   std::string AddAnimation(const std::string& name);
+  // The name AddAnimation would give.
+  std::string UniqueName(const std::string& name) const;
   void DeleteAnimation(int index);
   // frame -1: animation `sourceAnimation` moves to position `targetAnimation`. Otherwise frame
   // `sourceFrame` moves to position `targetFrame` of animation `targetAnimation` (a position

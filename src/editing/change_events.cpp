@@ -46,6 +46,30 @@ void ChangeEvents::EditingContextChanged() {
 void ChangeEvents::AnimationsChanged() {
   Tell([](ChangeListener& l) { l.AnimationsChanged(); });
 }
+void ChangeEvents::AnimationInserted(int index) {
+  Tell([&](ChangeListener& l) { l.AnimationInserted(index); });
+}
+void ChangeEvents::AnimationRemoved(int index) {
+  Tell([&](ChangeListener& l) { l.AnimationRemoved(index); });
+}
+void ChangeEvents::AnimationMoved(int from, int to) {
+  Tell([&](ChangeListener& l) { l.AnimationMoved(from, to); });
+}
+void ChangeEvents::AnimationEdited(int index) {
+  Tell([&](ChangeListener& l) { l.AnimationEdited(index); });
+}
+void ChangeEvents::FrameInserted(int animation, int frame) {
+  Tell([&](ChangeListener& l) { l.FrameInserted(animation, frame); });
+}
+void ChangeEvents::FrameRemoved(int animation, int frame) {
+  Tell([&](ChangeListener& l) { l.FrameRemoved(animation, frame); });
+}
+void ChangeEvents::FrameEdited(int animation, int frame) {
+  Tell([&](ChangeListener& l) { l.FrameEdited(animation, frame); });
+}
+void ChangeEvents::AnimationCursorChanged() {
+  Tell([](ChangeListener& l) { l.AnimationCursorChanged(); });
+}
 void ChangeEvents::HistoryChanged() {
   Tell([](ChangeListener& l) { l.HistoryChanged(); });
 }

@@ -26,7 +26,21 @@ class ChangeListener {
   virtual void ObjectReparented(TGLBaseSceneObject&) {}
   virtual void SelectionChanged() {}
   virtual void EditingContextChanged() {}
+  // The animations were replaced wholesale (new world, open, delete all, their undo).
   virtual void AnimationsChanged() {}
+  // Finer news of the animation model, told after the change; indexes are those after it
+  // (before it for a removal).
+  virtual void AnimationInserted(int /*index*/) {}
+  virtual void AnimationRemoved(int /*index*/) {}
+  virtual void AnimationMoved(int /*from*/, int /*to*/) {}
+  // Name, loop, next animation or sound of the animation changed.
+  virtual void AnimationEdited(int /*index*/) {}
+  virtual void FrameInserted(int /*animation*/, int /*frame*/) {}
+  virtual void FrameRemoved(int /*animation*/, int /*frame*/) {}
+  // The frame's states or duration changed.
+  virtual void FrameEdited(int /*animation*/, int /*frame*/) {}
+  // The animation window's current node moved (EditorSession::AnimationCursor).
+  virtual void AnimationCursorChanged() {}
   virtual void HistoryChanged() {}
   // The whole world was replaced (new, open).
   virtual void WorldReset() {}
@@ -46,6 +60,14 @@ class ChangeEvents {
   void SelectionChanged();
   void EditingContextChanged();
   void AnimationsChanged();
+  void AnimationInserted(int index);
+  void AnimationRemoved(int index);
+  void AnimationMoved(int from, int to);
+  void AnimationEdited(int index);
+  void FrameInserted(int animation, int frame);
+  void FrameRemoved(int animation, int frame);
+  void FrameEdited(int animation, int frame);
+  void AnimationCursorChanged();
   void HistoryChanged();
   void WorldReset();
 

@@ -75,7 +75,15 @@ void EditorSession::WorldReplaced() {
 }
 
 void EditorSession::Discard(const std::unordered_set<const TGLBaseSceneObject*>& objects) {
-  if (!objects.empty()) animations_.ForgetObjects(objects);
+  if (objects.empty()) return;
+  animations_.ForgetObjects(objects);
+  for (HeldStates* held : held_) held->Forget(objects);
+}
+
+void EditorSession::SetAnimationCursor(AnimationNode node) {
+  if (node == cursor_) return;
+  cursor_ = node;
+  events_.AnimationCursorChanged();
 }
 
 BusyGuard::BusyGuard(EditorSession& session) : session_(session), was_(session.State().Occupe) {

@@ -19,6 +19,25 @@
 
 namespace zelmor {
 
+// A node of the animation window's tree: an animation (Frame -1) or one of its frames; none
+// when Animation is -1.
+struct AnimationNode {
+  int Animation = -1;
+  int Frame = -1;
+  bool IsFrame() const { return Frame >= 0; }
+  // The frame the node stands for: an animation node stands for its frame 0.
+  int FrameIndex() const { return Frame < 0 ? 0 : Frame; }
+  friend bool operator==(const AnimationNode&, const AnimationNode&) = default;
+};
+
+// Animation states kept outside the model (by undo steps): they forget objects that leave the
+// world for good, as the model does.
+class HeldStates {
+ public:
+  virtual ~HeldStates() = default;
+  virtual void Forget(const std::unordered_set<const TGLBaseSceneObject*>& objects) = 0;
+};
+
 // Everything the editor edits and what the commands share: the scene, the editing state, the
 // selection, the animations, the history, the options and the language texts. The main window
 // owns one; a test builds a fresh one and runs any command on it.
@@ -66,6 +85,13 @@ class EditorSession {
   void Discard(const std::unordered_set<const TGLBaseSceneObject*>& objects);
   bool IsModified() const { return history_.IsModified(); }
 
+  // The node the animation window works on (its Actuel); moved by the window's selection and by
+  // the animation commands, announced, never an undo step of its own.
+  const AnimationNode& AnimationCursor() const { return cursor_; }
+  void SetAnimationCursor(AnimationNode node);
+  void Hold(HeldStates& held) { held_.insert(&held); }
+  void Release(HeldStates& held) { held_.erase(&held); }
+
  private:
   ChangeEvents events_;
   MainScene scene_;
@@ -77,6 +103,8 @@ class EditorSession {
   TObjAnimations animations_;
   ClassRegistry classes_;
   const Texts* texts_ = nullptr;
+  AnimationNode cursor_;
+  std::unordered_set<HeldStates*> held_;
   // Last: its steps hold objects whose animation states are forgotten when they go.
   History history_;
 };

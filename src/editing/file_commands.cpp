@@ -20,6 +20,7 @@ void EmptyWorld(EditorSession& session) {
   session.Selected().Clear();
   session.Undo().Clear();
   session.State().GroupeCourant = &session.World();
+  session.SetAnimationCursor({});
   session.Animations().Clear();
   session.World().DeleteChildren();
 }
@@ -83,6 +84,8 @@ AnimationWindowChange OuvreMonde(EditorSession& session, const std::filesystem::
   session.CurrentFile = failed ? std::filesystem::path() : file;
   session.WorldReplaced();
   session.Events().AnimationsChanged();
+  // The animation window starts on its first node.
+  if (session.Animations().Count() > 0) session.SetAnimationCursor({0, -1});
   // What stayed of a broken file is not that file: saving it must not pass for unchanged.
   if (failed) session.Undo().MarkModified();
   if (session.TutorialDataFolder.empty()) session.Options.FilesFolder = file.parent_path();

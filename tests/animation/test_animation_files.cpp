@@ -655,5 +655,27 @@ TEST(AnimationFiles, TheDumpListsFramesAsFullFramesAlsoWhileCompacted) {
   EXPECT_EQ(AnimationsJson(none.model), "[]");
 }
 
+// Writing leaves the model as it was, also frames that lack states of the frame before them (a
+// frame captured before objects were added, moved after one captured after): a save must not
+// change what undo gives back.
+TEST(AnimationFiles, WritingLeavesTheFramesAsTheyWere) {
+  AnimatedWorld w;
+  w.model.AddAnimation("Marche");
+  w.CaptureFrame(0);
+  w.model.Animations[0].Frames.insert(w.model.Animations[0].Frames.begin(), TObjFrame{});
+  std::swap(w.model.Animations[0].Frames[0], w.model.Animations[0].Frames[1]);
+  auto text = [&] {
+    TGmXML document;
+    w.model.WriteXml(document);
+    return document.XmlText();
+  };
+  const std::string first = text();
+  EXPECT_EQ(w.model.Animations[0].Frames[1].Components.size(), 0u);
+  EXPECT_EQ(text(), first);
+  w.model.Compact();
+  EXPECT_EQ(text(), first);
+  EXPECT_TRUE(w.model.Compacted);
+}
+
 }  // namespace
 }  // namespace zelmor

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <random>
 
+#include "animation/animation_fixtures.h"
+#include "editing/animation_commands.h"
 #include "editing/clipboard_commands.h"
 #include "editing/drag.h"
 #include "editing/editor_session.h"
@@ -206,8 +208,17 @@ void SceneCommandOp(EditorSession& s, ScriptedDialogs& dialogs, const TempDir& d
   }
 }
 
-// Random sequences of every command, undone and redone in full and in part: the world's bytes
-// after undo all equal the start, after redo all the end.
+// The animation part of WorldBytes: what stays exact once a selected node moved the world outside
+// the history.
+std::string AnimationPart(const std::string& bytes) {
+  const std::size_t at = bytes.rfind("\n<?xml");
+  return at == std::string::npos ? std::string() : bytes.substr(at);
+}
+
+// Random sequences of every command, the animation window's among them, undone and redone in
+// full and in part: the world's bytes after undo all equal the start, after redo all the end.
+// Selecting a node moves the world without a step; from then on the sequence compares the
+// animations alone.
 TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
   TempDir dir;
   ScriptedDialogs dialogs;
@@ -220,6 +231,7 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
     other.Selected().Clear();  // the file carries no selection marks
     ASSERT_TRUE(WriteWorld(other, dialogs, dir / "import.bjt"));
   }
+  WriteFile(dir / "sound.wav", MakeWav(10, 'r'));
   std::mt19937 random(12345);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
   int sequences = 0;
@@ -238,10 +250,29 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
     }
     const std::string start = WorldBytes(s);
     std::vector<std::string> states{start};
+    bool moved = false;
+    auto same = [&](const std::string& a, const std::string& b) {
+      return moved ? AnimationPart(a) == AnimationPart(b) : a == b;
+    };
+    auto anyNode = [&]() -> AnimationNode {
+      TObjAnimations& m = s.Animations();
+      if (m.Count() == 0) return {};
+      const int a = static_cast<int>(random() % static_cast<unsigned>(m.Count()));
+      const auto frames = m.Animations[static_cast<std::size_t>(a)].Frames.size();
+      return {a, static_cast<int>(random() % (frames + 1)) - 1};
+    };
+    auto currentHasSound = [&] {
+      const int a = s.AnimationCursor().Animation;
+      return s.Animations().ValidAnimation(a) &&
+             s.Animations().Animations[static_cast<std::size_t>(a)].NumFrameSon >= 0;
+    };
+    std::string ops;  // for the failure message
     const int length = 1 + static_cast<int>(random() % 12);
     for (int i = 0; i < length; ++i) {
       auto& world = s.World();
-      const int op = static_cast<int>(random() % 21);
+      ScriptedDialogs d;
+      const int op = static_cast<int>(random() % 34);
+      ops += " " + std::to_string(op);
       auto any = [&]() -> TGLBaseSceneObject* {
         return world.Count() ? &world.Child(static_cast<int>(random() % world.Count())) : nullptr;
       };
@@ -287,23 +318,82 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
           }
           break;
         default:
-          SceneCommandOp(s, dialogs, dir, op, random);
+          if (op <= 20) {
+            SceneCommandOp(s, dialogs, dir, op, random);
+            break;
+          }
+          // The animation window's commands.
+          switch (op - 12) {
+            case 9:
+              NouvelleAnimation(s);
+              break;
+            case 10:
+            case 11:
+              AjouteFrame(s);
+              break;
+            case 12:
+              MetAJourFrame(s);
+              break;
+            case 13:
+              if (s.Animations().Count() > 0) d.Queue(static_cast<int>(random() % 3));
+              ChoisirSuivante(s, d);
+              break;
+            case 14:
+              EnBoucle(s);
+              break;
+            case 15:
+              if (currentHasSound()) d.Queue(true);
+              d.Queue(dir / "sound.wav");
+              ChoisirUnSon(s, d, "sound");
+              break;
+            case 16:
+              d.Queue(true);
+              SupprimerLeSon(s, d);
+              break;
+            case 17:
+              d.Queue(static_cast<int>(random() % 3000) - 500);
+              ChoisirDuree(s, d);
+              break;
+            case 18:
+              d.Queue(true);
+              if (random() % 4 == 0)
+                SupprimeTout(s, d);
+              else
+                Supprimer(s, d);
+              break;
+            case 19:
+              RenommeAnimation(s, random() % 2 ? "Walk" : "A name of more than twenty");
+              break;
+            case 20:
+              DeposeNoeud(s, anyNode());
+              break;
+            case 21:
+              if (random() % 2) {
+                SelectionneNoeud(s, anyNode(), false);
+                moved = moved || s.Animations().Count() > 0;
+              } else {
+                s.SetAnimationCursor(anyNode());
+              }
+          }
           break;
       }
+      // The window's node always points into the model.
+      const AnimationNode node = s.AnimationCursor();
+      ASSERT_TRUE(node.Animation < 0 || ValidNode(s.Animations(), node)) << "op " << op;
       if (s.Undo().UndoCount() == states.size()) states.push_back(WorldBytes(s));
       // Now and then step back and forth in the middle.
       if (random() % 4 == 0 && s.Undo().CanUndo()) {
         s.Undo().Undo();
-        ASSERT_EQ(WorldBytes(s), states[s.Undo().UndoCount()]);
+        ASSERT_TRUE(same(WorldBytes(s), states[s.Undo().UndoCount()])) << "ops" << ops;
         s.Undo().Redo();
-        ASSERT_EQ(WorldBytes(s), states[s.Undo().UndoCount()]);
+        ASSERT_TRUE(same(WorldBytes(s), states[s.Undo().UndoCount()])) << "ops" << ops;
       }
     }
     const std::string end = WorldBytes(s);
     while (s.Undo().CanUndo()) s.Undo().Undo();
-    ASSERT_EQ(WorldBytes(s), start) << "sequence " << sequences;
+    ASSERT_TRUE(same(WorldBytes(s), start)) << "ops" << ops;
     while (s.Undo().CanRedo()) s.Undo().Redo();
-    ASSERT_EQ(WorldBytes(s), end) << "sequence " << sequences;
+    ASSERT_TRUE(same(WorldBytes(s), end)) << "ops" << ops;
   }
   EXPECT_GT(sequences, 50);
 }

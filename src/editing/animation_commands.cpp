@@ -1,0 +1,319 @@
+#include "editing/animation_commands.h"
+
+#include <algorithm>
+
+#include "animation/animation_names.h"
+#include "animation/wav_check.h"
+#include "editing/animation_edits.h"
+#include "editing/busy_guard.h"
+#include "scene/file_error.h"
+#include "settings/language_texts.h"
+#include "world/dialogs.h"
+
+namespace zelmor {
+
+namespace {
+
+std::string StepName(const EditorSession& session, std::string_view key) {
+  return StripAmpersands(session.Text().TextAtPath(key));
+}
+
+TObjAnimation& At(EditorSession& session, int index) {
+  return session.Animations().Animations[static_cast<std::size_t>(index)];
+}
+
+// The current node's animation, or -1.
+int CurrentAnimation(const EditorSession& session) {
+  const int a = session.AnimationCursor().Animation;
+  return session.Animations().ValidAnimation(a) ? a : -1;
+}
+
+// The current node's frame within a valid animation, or -1.
+int CurrentFrame(EditorSession& session) {
+  const int a = CurrentAnimation(session);
+  if (a < 0) return -1;
+  const int f = session.AnimationCursor().FrameIndex();
+  return At(session, a).ValidFrame(f) ? f : -1;
+}
+
+void AddNewAnimation(EditorSession& session, AnimationStep& step) {
+  TObjAnimations& model = session.Animations();
+  TObjAnimation animation;
+  animation.Nom = model.UniqueName("Nouvelle Animation");
+  animation.Vitesse = model.Vitesse;
+  animation.Frames.push_back(CaptureWorld(session));
+  const int index = model.Count();
+  InsertAnimation(session, index, std::move(animation));
+  model.Current = index;
+  step.Select({index, 0});
+}
+
+// The world's objects were moved by the player: the views draw them again.
+void WorldMoved(EditorSession& session) {
+  std::vector<TGLBaseSceneObject*> objects;
+  objects.reserve(session.World().Children().size());
+  for (const auto& child : session.World().Children()) objects.push_back(child.get());
+  session.Events().ObjectsChanged(objects);
+}
+
+}  // namespace
+
+bool ValidNode(const TObjAnimations& model, AnimationNode node) {
+  if (!model.ValidAnimation(node.Animation)) return false;
+  return !node.IsFrame() ||
+         model.Animations[static_cast<std::size_t>(node.Animation)].ValidFrame(node.Frame);
+}
+
+double FrameTime(const TObjAnimations& model, int animation, int frame) {
+  if (!model.ValidAnimation(animation)) return 0;
+  const TObjAnimation& a = model.Animations[static_cast<std::size_t>(animation)];
+  double ms = 0;
+  for (int k = 0; k < frame && a.ValidFrame(k); ++k)
+    ms += a.Frames[static_cast<std::size_t>(k)].Duree;
+  return ms / 1000.0 / (a.Vitesse > 0 ? a.Vitesse : 1.0);
+}
+
+void NouvelleAnimation(EditorSession& session) {
+  AnimationStep step(session, StepName(session, "Animations\\NewAnimation"));
+  AddNewAnimation(session, step);
+}
+
+void AjouteFrame(EditorSession& session) {
+  AnimationStep step(session, StepName(session, "Animations\\AddFrame"));
+  TObjAnimations& model = session.Animations();
+  if (model.Count() == 0) {
+    AddNewAnimation(session, step);
+    return;
+  }
+  int a = CurrentAnimation(session);
+  if (a < 0) a = model.ValidAnimation(model.Current) ? model.Current : 0;
+  const int f = static_cast<int>(At(session, a).Frames.size());
+  InsertFrame(session, a, f, CaptureWorld(session));
+  step.Select({a, f});
+}
+
+void MetAJourFrame(EditorSession& session) {
+  const int f = CurrentFrame(session);
+  if (f < 0) return;
+  const int a = CurrentAnimation(session);
+  AnimationStep step(session, StepName(session, "Animations\\UpdateFrame"));
+  SetFrame(session, a, f, CaptureWorld(session, At(session, a).Frames[f].Duree));
+}
+
+void ChoisirSuivante(EditorSession& session, Dialogs& dialogs) {
+  const int a = CurrentAnimation(session);
+  if (a < 0) return;
+  BusyGuard busy(session);
+  TObjAnimations& model = session.Animations();
+  model.RefreshNames();
+  const Texts& texts = session.Text();
+  NextAnimationRequest request;
+  request.caption = StripAmpersands(texts.TextAtPath("Animations\\ChooseNextAnimation"));
+  request.names = model.Names;
+  request.okText = texts.TextAtPath("Animations\\OK");
+  request.cancelText = texts.TextAtPath("Animations\\Cancel");
+  request.selected = std::max(At(session, a).Suivante, 0);
+  const std::optional<int> chosen = dialogs.NextAnimation(request);
+  if (!chosen || *chosen < 0 || *chosen == At(session, a).Suivante) return;
+  AnimationStep step(session, request.caption);
+  AnimationFields fields = AnimationFields::Of(At(session, a));
+  fields.Suivante = *chosen;
+  SetAnimationFields(session, a, fields);
+}
+
+void EnBoucle(EditorSession& session) {
+  const int a = CurrentAnimation(session);
+  if (a < 0) return;
+  AnimationStep step(session, StepName(session, "Animations\\Loop"));
+  AnimationFields fields = AnimationFields::Of(At(session, a));
+  fields.Loop = !fields.Loop;
+  SetAnimationFields(session, a, fields);
+}
+
+void ChoisirUnSon(EditorSession& session, Dialogs& dialogs, const std::string& title) {
+  const int f = CurrentFrame(session);
+  if (f < 0) return;
+  const int a = CurrentAnimation(session);
+  BusyGuard busy(session);
+  const Texts& texts = session.Text();
+  if (At(session, a).NumFrameSon >= 0 &&
+      !dialogs.YesNo(texts.TextAtPath("Animations\\ReplaceSound")))
+    return;
+  FileDialogRequest request;
+  request.title = StripAmpersands(title);
+  request.filter = FilterText(texts, "Animations\\SoundFiles", "*.wav");
+  request.defaultExtension = ".wav";
+  request.initialFolder =
+      session.TutorialDataFolder.empty() ? session.Options.FilesFolder : session.TutorialDataFolder;
+  const auto file = dialogs.OpenFile(request);
+  if (!file) return;
+  std::string wav;
+  try {
+    wav = ReadWavFile(*file);
+  } catch (const FileError& error) {
+    dialogs.Message(error.what());
+    return;
+  }
+  AnimationStep step(session, StepName(session, "Animations\\ChooseSound"));
+  AnimationFields fields = AnimationFields::Of(At(session, a));
+  fields.FichierSon = std::move(wav);
+  fields.NumFrameSon = f;
+  SetAnimationFields(session, a, fields);
+}
+
+void SupprimerLeSon(EditorSession& session, Dialogs& dialogs) {
+  const int a = CurrentAnimation(session);
+  if (a < 0 || At(session, a).NumFrameSon < 0) return;
+  BusyGuard busy(session);
+  if (!dialogs.YesNo(session.Text().TextAtPath("Animations\\DeleteSound"))) return;
+  AnimationStep step(session, StepName(session, "Undo\\DeleteSound"));
+  AnimationFields fields = AnimationFields::Of(At(session, a));
+  fields.FichierSon.clear();
+  fields.NumFrameSon = -1;
+  SetAnimationFields(session, a, fields);
+}
+
+void ChoisirDuree(EditorSession& session, Dialogs& dialogs) {
+  const int f = CurrentFrame(session);
+  if (f < 0) return;
+  const int a = CurrentAnimation(session);
+  BusyGuard busy(session);
+  const std::string caption = StepName(session, "Animations\\FramesLength");
+  const int before = At(session, a).Frames[static_cast<std::size_t>(f)].Duree;
+  const std::optional<int> duree = dialogs.Duration(caption, before);
+  if (!duree || *duree == before) return;
+  AnimationStep step(session, caption);
+  TObjFrame frame = At(session, a).Frames[static_cast<std::size_t>(f)];
+  frame.Duree = *duree;
+  SetFrame(session, a, f, std::move(frame));
+}
+
+void Supprimer(EditorSession& session, Dialogs& dialogs) {
+  const AnimationNode node = session.AnimationCursor();
+  if (!ValidNode(session.Animations(), node)) return;
+  BusyGuard busy(session);
+  const Texts& texts = session.Text();
+  const int a = node.Animation;
+  if (node.IsFrame()) {
+    if (!dialogs.YesNo(texts.TextAtPath("Animations\\DeleteFrame"))) return;
+    const int count = static_cast<int>(At(session, a).Frames.size());
+    if (count <= 1) return;
+    AnimationStep step(session, StepName(session, "Animations\\Delete"));
+    AnimationFields fields = AnimationFields::Of(At(session, a));
+    if (node.Frame == fields.NumFrameSon) {
+      fields.NumFrameSon = -1;
+      fields.FichierSon.clear();
+    } else if (node.Frame < fields.NumFrameSon) {
+      --fields.NumFrameSon;
+    }
+    SetAnimationFields(session, a, fields);
+    RemoveFrame(session, a, node.Frame);
+    At(session, a).CurrentFrame = 0;
+    step.Select({a, std::min(node.Frame, count - 2)});
+    return;
+  }
+  if (!dialogs.YesNo(texts.TextAtPath("Animations\\DeleteAnimation"))) return;
+  AnimationStep step(session, StepName(session, "Animations\\Delete"));
+  TObjAnimations& model = session.Animations();
+  // Only the animations that followed this one change; other indexes are kept as they are.
+  for (int i = 0; i < model.Count(); ++i)
+    if (i != a && At(session, i).Suivante == a) {
+      AnimationFields fields = AnimationFields::Of(At(session, i));
+      fields.Suivante = 0;
+      SetAnimationFields(session, i, fields);
+    }
+  RemoveAnimation(session, a);
+  model.Current = model.Count() > 0 ? 0 : -1;
+  if (model.Count() > 0) model.Animations.front().CurrentFrame = 0;
+  step.Select(model.Count() > 0 ? AnimationNode{0, -1} : AnimationNode{});
+}
+
+void SupprimeTout(EditorSession& session, Dialogs& dialogs) {
+  BusyGuard busy(session);
+  if (!dialogs.YesNo(session.Text().TextAtPath("Animations\\DeleteAll"))) return;
+  if (session.Animations().Count() == 0) return;
+  AnimationStep step(session, StepName(session, "Undo\\DeleteAll"));
+  ClearAnimations(session);
+  step.Select({});
+}
+
+void RenommeAnimation(EditorSession& session, std::string_view text) {
+  const AnimationNode node = session.AnimationCursor();
+  if (node.IsFrame() || CurrentAnimation(session) < 0) return;
+  AnimationFields fields = AnimationFields::Of(At(session, node.Animation));
+  fields.Nom = FirstCharacters(text, kMaxAnimationName);
+  if (fields.Nom == At(session, node.Animation).Nom) return;
+  BusyGuard busy(session);
+  AnimationStep step(session, StepName(session, "Undo\\RenameAnimation"));
+  SetAnimationFields(session, node.Animation, fields);
+  session.Animations().RefreshNames();
+}
+
+bool DeposeNoeud(EditorSession& session, AnimationNode target) {
+  TObjAnimations& model = session.Animations();
+  const AnimationNode source = session.AnimationCursor();
+  if (!ValidNode(model, source) || !ValidNode(model, target)) return false;
+  const int sa = source.Animation;
+  const int ta = target.Animation;
+  // A frame target stands for its place; an animation target for the end of its frames.
+  const int tf = target.IsFrame() ? target.Frame : static_cast<int>(At(session, ta).Frames.size());
+  if (!source.IsFrame()) {
+    if (sa == ta) return false;
+    AnimationStep step(session, StepName(session, "Undo\\MoveAnimation"));
+    MoveAnimation(session, sa, ta);
+    step.Select({ta, -1});
+    return true;
+  }
+  const int sf = source.Frame;
+  if (sa == ta) {
+    const int to = std::min(tf, static_cast<int>(At(session, sa).Frames.size()) - 1);
+    if (to == sf) return false;
+    AnimationStep step(session, StepName(session, "Undo\\MoveFrame"));
+    // The sound goes with its frame; a frame moved across the sound frame leaves the index.
+    AnimationFields fields = AnimationFields::Of(At(session, sa));
+    if (sf == fields.NumFrameSon) fields.NumFrameSon = to;
+    SetAnimationFields(session, sa, fields);
+    TObjFrame frame = At(session, sa).Frames[static_cast<std::size_t>(sf)];
+    RemoveFrame(session, sa, sf);
+    InsertFrame(session, sa, to, std::move(frame));
+    step.Select({sa, to});
+    return true;
+  }
+  AnimationStep step(session, StepName(session, "Undo\\MoveFrame"));
+  const int to = std::min(tf, static_cast<int>(At(session, ta).Frames.size()));
+  AnimationFields from = AnimationFields::Of(At(session, sa));
+  if (sf == from.NumFrameSon) {
+    // The sound frame takes the sound along.
+    AnimationFields into = AnimationFields::Of(At(session, ta));
+    into.NumFrameSon = to;
+    into.FichierSon = from.FichierSon;
+    SetAnimationFields(session, ta, into);
+    from.NumFrameSon = -1;
+    from.FichierSon.clear();
+  } else if (sf < from.NumFrameSon) {
+    --from.NumFrameSon;
+  }
+  TObjFrame frame = At(session, sa).Frames[static_cast<std::size_t>(sf)];
+  InsertFrame(session, ta, to, std::move(frame));
+  SetAnimationFields(session, sa, from);
+  RemoveFrame(session, sa, sf);
+  At(session, sa).CurrentFrame = 0;
+  step.Select({ta, to});
+  return true;
+}
+
+void SelectionneNoeud(EditorSession& session, AnimationNode node, bool playing) {
+  TObjAnimations& model = session.Animations();
+  if (!ValidNode(model, node)) return;
+  if (playing) {
+    if (node.IsFrame()) return;
+    session.SetAnimationCursor(node);
+    if (node.Animation != model.Current) model.GoToFrame(node.Animation, 0);
+    return;
+  }
+  session.SetAnimationCursor(node);
+  model.GoToFrame(node.Animation, node.FrameIndex());
+  WorldMoved(session);
+}
+
+}  // namespace zelmor

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "editing/editor_session.h"
+
+namespace zelmor {
+
+class Dialogs;
+
+// The commands of the animation window. They work on the window's current node
+// (EditorSession::AnimationCursor) and do nothing when it does not fit; each change is one undo
+// step that also puts the current node back. Frames are captured from the world as it stands.
+
+// A "Nouvelle Animation" (numbered when taken) with one frame; its frame becomes current.
+void NouvelleAnimation(EditorSession& session);
+// A frame appended to the current animation (a new animation first when there is none).
+void AjouteFrame(EditorSession& session);
+// The current frame captures the world again; its duration is kept.
+void MetAJourFrame(EditorSession& session);
+// The next-animation dialog; OK sets the current animation's Suivante.
+void ChoisirSuivante(EditorSession& session, Dialogs& dialogs);
+// Inverts the current animation's Loop.
+void EnBoucle(EditorSession& session);
+// The sound chooser: a WAV file's bytes become the current animation's sound, starting at the
+// current frame. A file that is not a WAV sound gets its message and changes nothing.
+void ChoisirUnSon(EditorSession& session, Dialogs& dialogs, const std::string& title);
+void SupprimerLeSon(EditorSession& session, Dialogs& dialogs);
+// The duration dialog for the current frame.
+void ChoisirDuree(EditorSession& session, Dialogs& dialogs);
+// Deletes the current frame or animation after confirmation; the last frame of an animation is
+// kept (the question is asked all the same).
+void Supprimer(EditorSession& session, Dialogs& dialogs);
+void SupprimeTout(EditorSession& session, Dialogs& dialogs);
+// The current animation's name := the first 20 characters of the text (animation nodes only).
+void RenommeAnimation(EditorSession& session, std::string_view text);
+// Drops the current node on another: a frame moves before the target frame (or to the end of a
+// target animation), an animation moves to the target's place. True when something moved.
+bool DeposeNoeud(EditorSession& session, AnimationNode target);
+// The user selected a node: it becomes current and, while editing, the world shows its frame
+// (and its sound starts on the sound frame). While playing, an animation node makes playback
+// jump to that animation; a frame node changes nothing. Never an undo step.
+void SelectionneNoeud(EditorSession& session, AnimationNode node, bool playing);
+
+// The node is a node of the model.
+bool ValidNode(const TObjAnimations& model, AnimationNode node);
+// Seconds from the start of the animation to the frame, at the animation's speed.
+double FrameTime(const TObjAnimations& model, int animation, int frame);
+
+}  // namespace zelmor

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "animation/animation_fixtures.h"
+#include "editing/animation_commands.h"
+#include "editing/animation_edits.h"
+#include "editing/drag.h"
+#include "editing/editor_session.h"
+#include "editing/object_commands.h"
+#include "editing/session_fixture.h"
+#include "editing/world_edits.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace zelmor::test {
+namespace {
+
+TObjAnimation& Anim(EditorSession& s, int i) {
+  return s.Animations().Animations[static_cast<std::size_t>(i)];
+}
+
+// Moves an object so that the next capture differs from the last.
+void Nudge(EditorSession& s, int child, float dx) {
+  TGLBaseSceneObject& o = s.World().Child(child);
+  SetPlacement(s, o, MovedBy(o, {dx, 0, 0}));
+}
+
+// A world of a cube and a sphere, two animations: "Nouvelle Animation" with three frames (the
+// cube at x = 0, 1, 2; the second of 300 ms) and its sound at frame 1, "Nouvelle Animation1"
+// with one frame; the history then forgets how they were made.
+void BuildTwoAnimations(EditorSession& s) {
+  s.SetTexts(&CommandTexts());
+  NouvelObjet(s, "mo_Cube");
+  NouvelObjet(s, "mo_Sphere");
+  s.Selected().Clear();
+  NouvelleAnimation(s);
+  for (int k = 0; k < 2; ++k) {
+    Nudge(s, 0, 1);
+    AjouteFrame(s);
+  }
+  Anim(s, 0).Frames[1].Duree = 300;
+  Anim(s, 0).SetSound(MakeWav(8, 's'), 1);
+  NouvelleAnimation(s);
+  s.Undo().Clear();
+}
+
+class AnimationCommands : public ::testing::Test {
+ protected:
+  AnimationCommands() { BuildTwoAnimations(session); }
+
+  EditorSession session;
+  ScriptedDialogs dialogs;
+  TempDir dir;
+};
+
+TEST_F(AnimationCommands, NewAnimationsAreNumberedAndStartWithOneFrame) {
+  EditorSession s;
+  for (int i = 0; i < 3; ++i) NouvelleAnimation(s);
+  ASSERT_EQ(s.Animations().Count(), 3);
+  EXPECT_EQ(Anim(s, 0).Nom, "Nouvelle Animation");
+  EXPECT_EQ(Anim(s, 1).Nom, "Nouvelle Animation1");
+  EXPECT_EQ(Anim(s, 2).Nom, "Nouvelle Animation2");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Anim(s, i).Frames.size(), 1u);
+  EXPECT_EQ(s.AnimationCursor(), (AnimationNode{2, 0}));
+  EXPECT_EQ(s.Undo().UndoCount(), 3u);
+}
+
+TEST_F(AnimationCommands, AddFrameOnNoAnimationMakesOneThenAppendsToTheCurrentOne) {
+  EditorSession s;
+  NouvelObjet(s, "mo_Cube");
+  AjouteFrame(s);
+  ASSERT_EQ(s.Animations().Count(), 1);
+  EXPECT_EQ(Anim(s, 0).Nom, "Nouvelle Animation");
+  EXPECT_EQ(Anim(s, 0).Frames.size(), 1u);
+  Nudge(s, 0, 3);
+  AjouteFrame(s);
+  ASSERT_EQ(Anim(s, 0).Frames.size(), 2u);
+  EXPECT_EQ(s.AnimationCursor(), (AnimationNode{0, 1}));
+  // Captured from the world as it stood.
+  EXPECT_EQ(Anim(s, 0).Frames[0].Components[0].Position.x, 0.0f);
+  EXPECT_EQ(Anim(s, 0).Frames[1].Components[0].Position.x, 3.0f);
+  // The frame goes to the current node's animation, at its end.
+  NouvelleAnimation(s);
+  s.SetAnimationCursor({0, 0});
+  AjouteFrame(s);
+  EXPECT_EQ(Anim(s, 0).Frames.size(), 3u);
+  EXPECT_EQ(Anim(s, 1).Frames.size(), 1u);
+  EXPECT_EQ(s.AnimationCursor(), (AnimationNode{0, 2}));
+}
+
+// Every command is one step; undo gives back the model's bytes and the current node, redo the
+// command's.
+TEST_F(AnimationCommands, EveryCommandUndoesAndRedoesExactly) {
+  const std::filesystem::path wav = dir / "other.wav";
+  WriteFile(wav, MakeWav(20, 'o'));
+  struct Case {
+    const char* name;
+    AnimationNode node;
+    std::function<void(EditorSession&, ScriptedDialogs&)> run;
+    std::function<void(EditorSession&)> prepare = [](EditorSession&) {};
+  };
+  const std::vector<Case> cases = {
+      {"new animation", {0, 1}, [](auto& s, auto&) { NouvelleAnimation(s); }},
+      {"add frame", {0, 1}, [](auto& s, auto&) { AjouteFrame(s); }},
+      {"update frame", {0, 0}, [](auto& s, auto&) { MetAJourFrame(s); }},
+      {"next animation",
+       {0, -1},
+       [](auto& s, auto& d) {
+         d.Queue(1);
+         ChoisirSuivante(s, d);
+       }},
+      {"loop", {1, -1}, [](auto& s, auto&) { EnBoucle(s); }},
+      {"choose sound",
+       {0, 2},
+       [&](auto& s, auto& d) {
+         d.Queue(true);  // replace the sound it has
+         d.Queue(wav);
+         ChoisirUnSon(s, d, "&Choose");
+       }},
+      {"sound on another animation",
+       {1, 0},
+       [&](auto& s, auto& d) {
+         d.Queue(wav);
+         ChoisirUnSon(s, d, "Choose");
+       }},
+      {"delete sound",
+       {0, 1},
+       [](auto& s, auto& d) {
+         d.Queue(true);
+         SupprimerLeSon(s, d);
+       }},
+      {"duration",
+       {0, 1},
+       [](auto& s, auto& d) {
+         d.Queue(250);
+         ChoisirDuree(s, d);
+       }},
+      {"delete frame before the sound",
+       {0, 0},
+       [](auto& s, auto& d) {
+         d.Queue(true);
+         Supprimer(s, d);
+       }},
+      {"delete the sound frame",
+       {0, 1},
+       [](auto& s, auto& d) {
+         d.Queue(true);
+         Supprimer(s, d);
+       }},
+      {"delete animation",
+       {1, -1},
+       [](auto& s, auto& d) {
+         d.Queue(true);
+         Supprimer(s, d);
+       },
+       [](EditorSession& s) { Anim(s, 0).Suivante = 1; }},
+      {"delete the first animation",
+       {0, -1},
+       [](auto& s, auto& d) {
+         d.Queue(true);
+         Supprimer(s, d);
+       },
+       [](EditorSession& s) { Anim(s, 1).Suivante = 1; }},
+      {"delete all",
+       {1, 0},
+       [](auto& s, auto& d) {
+         d.Queue(true);
+         SupprimeTout(s, d);
+       }},
+      {"rename", {1, -1}, [](auto& s, auto&) { RenommeAnimation(s, "Walk"); }},
+      {"drop frame within",
+       {0, 0},
+       [](auto& s, auto&) {
+         DeposeNoeud(s, {0, 2});
+       }},
+      {"drop sound frame on another animation",
+       {0, 1},
+       [](auto& s, auto&) {
+         DeposeNoeud(s, {1, -1});
+       }},
+      {"drop animation",
+       {1, -1},
+       [](auto& s, auto&) {
+         DeposeNoeud(s, {0, 1});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorSession s;
+    BuildTwoAnimations(s);
+    c.prepare(s);
+    s.SetAnimationCursor(c.node);
+    const std::string before = WorldBytes(s);
+    ScriptedDialogs d;
+    c.run(s, d);
+    EXPECT_TRUE(d.AllAnswered());
+    const std::string after = WorldBytes(s);
+    const AnimationNode node = s.AnimationCursor();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(s.Undo().UndoCount(), 1u);
+    EXPECT_TRUE(ValidNode(s.Animations(), node) || node.Animation < 0);
+    s.Undo().Undo();
+    EXPECT_EQ(WorldBytes(s), before);
+    EXPECT_EQ(s.AnimationCursor(), c.node);
+    s.Undo().Redo();
+    EXPECT_EQ(WorldBytes(s), after);
+    EXPECT_EQ(s.AnimationCursor(), node);
+  }
+}
+
+TEST_F(AnimationCommands, AnsweringNoOrCancelChangesNothing) {
+  const std::string before = WorldBytes(session);
+  session.SetAnimationCursor({0, 1});
+  dialogs.Queue(false);
+  Supprimer(session, dialogs);
+  dialogs.Queue(false);
+  SupprimerLeSon(session, dialogs);
+  dialogs.Queue(false);
+  SupprimeTout(session, dialogs);
+  dialogs.Queue(false);  // keep the sound it has
+  ChoisirUnSon(session, dialogs, "Choose");
+  dialogs.Queue(true);
+  dialogs.Queue(ScriptedDialogs::Cancel{});
+  ChoisirUnSon(session, dialogs, "Choose");
+  session.SetAnimationCursor({0, -1});
+  dialogs.Queue(ScriptedDialogs::Cancel{});
+  ChoisirSuivante(session, dialogs);
+  EXPECT_TRUE(dialogs.AllAnswered());
+  EXPECT_EQ(WorldBytes(session), before);
+  EXPECT_EQ(session.Undo().UndoCount(), 0u);
+}
+
+TEST_F(AnimationCommands, TheOnlyFrameIsAskedAboutAndKept) {
+  session.SetAnimationCursor({1, 0});
+  const std::string before = WorldBytes(session);
+  dialogs.Queue(true);
+  Supprimer(session, dialogs);
+  ASSERT_EQ(dialogs.Asked().size(), 1u);
+  EXPECT_EQ(dialogs.Asked()[0].kind, DialogKind::YesNo);
+  EXPECT_EQ(Anim(session, 1).Frames.size(), 1u);
+  EXPECT_EQ(WorldBytes(session), before);
+  EXPECT_FALSE(session.Undo().CanUndo());
+}
+
+TEST_F(AnimationCommands, ASoundThatIsNotAWavGetsAMessageAndChangesNothing) {
+  const std::filesystem::path bad = dir / "bad.wav";
+  WriteFile(bad, "RIFF....AVI LIST");
+  session.SetAnimationCursor({1, 0});
+  const std::string before = WorldBytes(session);
+  dialogs.Queue(bad);
+  ChoisirUnSon(session, dialogs, "Choose");
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_NE(dialogs.Messages()[0].find("bad.wav"), std::string::npos);
+  EXPECT_EQ(WorldBytes(session), before);
+  EXPECT_FALSE(session.Undo().CanUndo());
+  // The chooser asked for WAV files from the files folder.
+  ASSERT_EQ(dialogs.FileRequests().size(), 1u);
+  EXPECT_NE(dialogs.FileRequests()[0].filter.find("(*.wav)|*.wav"), std::string::npos);
+  EXPECT_EQ(dialogs.FileRequests()[0].defaultExtension, ".wav");
+}
+
+TEST_F(AnimationCommands, RenameStoresTwentyCharacters) {
+  session.SetAnimationCursor({1, -1});
+  RenommeAnimation(session, "Une animation très longue");  // 25 characters
+  EXPECT_EQ(Anim(session, 1).Nom, "Une animation très l");
+  // A frame node is not renamed.
+  session.SetAnimationCursor({0, 0});
+  RenommeAnimation(session, "Other");
+  EXPECT_EQ(Anim(session, 0).Nom, "Nouvelle Animation");
+}
+
+// Dropping does what the model's own MoveItem does, node for node.
+TEST_F(AnimationCommands, DropsMoveAsTheModelMovesItems) {
+  const std::vector<std::pair<AnimationNode, AnimationNode>> drops = {
+      {{0, 0}, {0, 2}},  {{0, 2}, {0, 0}},  {{0, 1}, {0, 2}},  {{0, 0}, {0, -1}},
+      {{0, 1}, {1, -1}}, {{0, 1}, {1, 0}},  {{0, 0}, {1, 0}},  {{0, 2}, {1, -1}},
+      {{1, 0}, {0, 1}},  {{1, -1}, {0, 2}}, {{0, -1}, {1, 0}}, {{1, -1}, {0, -1}},
+  };
+  for (const auto& [source, target] : drops) {
+    SCOPED_TRACE(testing::Message() << source.Animation << "," << source.Frame << " on "
+                                    << target.Animation << "," << target.Frame);
+    EditorSession a, b;
+    BuildTwoAnimations(a);
+    BuildTwoAnimations(b);
+    a.SetAnimationCursor(source);
+    DeposeNoeud(a, target);
+    const int tf = target.Frame >= 0 ? target.Frame
+                                     : static_cast<int>(Anim(b, target.Animation).Frames.size());
+    b.Animations().MoveItem(source.Animation, source.Frame < 0 ? 0 : source.Frame,
+                            source.Frame < 0 ? -1 : tf, target.Animation);
+    EXPECT_EQ(WorldBytes(a), WorldBytes(b));
+  }
+}
+
+TEST_F(AnimationCommands, SelectingANodeShowsItsFrameAndIsNoStep) {
+  RecordingSound sound;
+  session.Animations().SetSoundOutput(&sound);
+  SelectionneNoeud(session, {0, 2}, false);
+  EXPECT_EQ(session.World().Child(0).Position.X(), 2.0f);
+  SelectionneNoeud(session, {0, -1}, false);
+  EXPECT_EQ(session.World().Child(0).Position.X(), 0.0f);
+  EXPECT_EQ(session.AnimationCursor(), (AnimationNode{0, -1}));
+  EXPECT_TRUE(sound.played.empty());
+  SelectionneNoeud(session, {0, 1}, false);  // the sound frame
+  EXPECT_EQ(sound.played.size(), 1u);
+  EXPECT_FALSE(session.Undo().CanUndo());
+  session.Animations().SetSoundOutput(nullptr);
+}
+
+// States held by undo steps forget objects that leave the world for good, as the model does.
+TEST_F(AnimationCommands, HeldStatesForgetDiscardedObjects) {
+  RemoveObjects(session, {&session.World().Child(0)});
+  session.SetAnimationCursor({0, -1});
+  dialogs.Queue(true);
+  Supprimer(session, dialogs);
+  session.Undo().SetByteLimit(1);  // only the deletion stays: the cube is gone for good
+  ASSERT_EQ(session.Undo().UndoCount(), 1u);
+  session.Undo().Undo();
+  ASSERT_EQ(session.Animations().Count(), 2);
+  for (const TObjFrame& f : Anim(session, 0).Frames) {
+    ASSERT_EQ(f.Components.size(), 1u);
+    EXPECT_EQ(f.Components[0].SceneObject, &session.World().Child(0));
+  }
+  EXPECT_NE(WorldBytes(session).find("Sphere"), std::string::npos);
+}
+
+TEST(AnimationTime, FrameTimeAddsDurationsAtTheAnimationsSpeed) {
+  EditorSession s;
+  NouvelleAnimation(s);
+  AjouteFrame(s);
+  AjouteFrame(s);
+  Anim(s, 0).Frames[0].Duree = 500;
+  Anim(s, 0).Frames[1].Duree = 1500;
+  EXPECT_DOUBLE_EQ(FrameTime(s.Animations(), 0, 0), 0.0);
+  EXPECT_DOUBLE_EQ(FrameTime(s.Animations(), 0, 2), 2.0);
+  Anim(s, 0).Vitesse = 2;
+  EXPECT_DOUBLE_EQ(FrameTime(s.Animations(), 0, 2), 1.0);
+}
+
+}  // namespace
+}  // namespace zelmor::test
