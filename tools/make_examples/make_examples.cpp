@@ -240,6 +240,7 @@ class NoDialogs final : public Dialogs {
     throw std::runtime_error("unexpected message: " + text);
   }
   bool YesNo(const std::string&) override { return false; }
+  std::optional<bool> YesNoCancel(const std::string&) override { return std::nullopt; }
   std::optional<fs::path> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
   std::optional<fs::path> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
   std::optional<fs::path> Folder(const std::string&, const fs::path&) override {
