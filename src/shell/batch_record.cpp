@@ -16,6 +16,7 @@
 #include "render/offscreen_context.h"
 #include "render/renderer.h"
 #include "scene/file_error.h"
+#include "scene/safe_file.h"
 #include "views/shared_renderer.h"
 
 namespace zelmor {
