@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "animation/animations_text.h"
 #include "animation/obj_animations.h"
 #include "persistence/world_files.h"
 
@@ -18,6 +19,11 @@ class WorldFileAnimations final : public WorldAnimations {
   bool HasAnimations() const override { return !model_.Animations.empty(); }
   // Compacts and expands the model on the way, which leaves it as it was.
   void WriteXml(TGmXML& document) const override { model_.WriteXml(document, source_); }
+  bool AppendXmlText(std::string& text, std::size_t level,
+                     const std::function<void(std::string&)>& flush) const override {
+    AppendAnimationsXmlText(model_, text, level, source_, flush);
+    return true;
+  }
   void ReadXml(const TGmXML& document) override { model_.ReadXml(document, source_); }
   void ReadLegacyStream(ByteReader& reader) override { model_.ReadLegacyStream(reader, classes_); }
 

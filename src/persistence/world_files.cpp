@@ -384,14 +384,18 @@ void WorldFileText(const TGLBaseSceneObject& world, const WorldAnimations* anima
     }
     text += "  </Objets>\r\n";
   }
-  // Objets stays empty in the document: its place among the elements is all that counts.
-  const std::size_t after_objets = root.Children.Count() + 1;
-  nodes.OpenElement("Objets");
-  nodes.CloseElement();
-  if (animations && animations->HasAnimations()) animations->WriteXml(document);
-  nodes.CloseElement();
-  for (std::size_t i = after_objets; i < root.Children.Count(); ++i)
-    document.AppendNodeText(text, root.Children[i]);
+  if (animations && animations->HasAnimations() &&
+      !animations->AppendXmlText(text, 1, [&](std::string& chunk) {
+        if (chunk.size() >= kSaveChunk) sink(chunk);
+      })) {
+    // Objets stays empty in the document: its place among the elements is all that counts.
+    const std::size_t after_objets = root.Children.Count() + 1;
+    nodes.OpenElement("Objets");
+    nodes.CloseElement();
+    animations->WriteXml(document);
+    for (std::size_t i = after_objets; i < root.Children.Count(); ++i)
+      document.AppendNodeText(text, root.Children[i]);
+  }
   text += root.CloseTagText();
   text += "\r\n";
   sink(text);

@@ -34,6 +34,13 @@ class WorldAnimations {
   virtual bool HasAnimations() const = 0;
   // Adds the Animations element at the document's insertion point.
   virtual void WriteXml(TGmXML& document) const = 0;
+  // Appends the text WriteXml's element gives at element level `level`, calling `flush` (which
+  // may take the text's content) when it grows long. False when not done: the writer goes
+  // through WriteXml.
+  virtual bool AppendXmlText(std::string& /*text*/, std::size_t /*level*/,
+                             const std::function<void(std::string&)>& /*flush*/) const {
+    return false;
+  }
   virtual void ReadXml(const TGmXML& document) = 0;
   // The animation block of the older binary formats, from the reader's position to the end.
   virtual void ReadLegacyStream(ByteReader& reader) = 0;

@@ -286,6 +286,51 @@ TEST(AnimationFiles, NamesOfOlderFilesReadAsTheyWereWritten) {
   }
 }
 
+// The animations of a world file as the document would write them.
+struct DocumentAnimations : WorldAnimations {
+  explicit DocumentAnimations(TObjAnimations& m) : model(m) {}
+  bool HasAnimations() const override { return !model.Animations.empty(); }
+  void WriteXml(TGmXML& document) const override { model.WriteXml(document); }
+  void ReadXml(const TGmXML&) override {}
+  void ReadLegacyStream(ByteReader&) override {}
+  TObjAnimations& model;
+};
+
+// The save writes the animations as text straight from the model: the bytes of the element,
+// with frames left empty by the compaction, and across the chunks of a large world.
+TEST(AnimationFiles, TheSavedTextIsTheTextOfTheDocument) {
+  Files files;
+  TwoAnimations w;
+  // A frame where nothing moved since the one before: no states after compaction.
+  auto& saut = w.model.Animations[1].Frames;
+  saut.push_back(saut.back());
+  saut.back().Duree = 300;
+  for (int i = 0; i < 3000; ++i) {
+    auto& cube = w.scene.World().AddNewChild<TGLCube>();
+    cube.Name = "Boite" + std::to_string(i);
+    cube.Position.SetPoint(0.1f * static_cast<float>(i), 0, 0);
+  }
+  w.model.AddAnimation("Foule");
+  for (int frame = 0; frame < 3; ++frame) {
+    for (int i = 3; i < w.scene.World().Count(); ++i)
+      w.scene.World().Child(i).Position.SetPoint(static_cast<float>(frame), 0.5f, 0);
+    w.CaptureFrame(2, 100);
+  }
+  const std::vector<TObjSimple> before = w.model.Animations[2].Frames[1].Components;
+  files.Save(w, files.dir / "texte.anm");
+  DocumentAnimations document(w.model);
+  EnregistreFichier(w.scene.World(), &document, files.dir / "document.anm", files.context);
+  const std::string text = ReadFile(files.dir / "texte.anm");
+  EXPECT_GT(text.size(), 3u << 20);
+  EXPECT_EQ(text, ReadFile(files.dir / "document.anm"));
+  EXPECT_NE(
+      text.find("<Frame2>\r\n        <Duree>300</Duree>\r\n        <Components></Components>"),
+      std::string::npos);
+  // The model is left as it was: not compacted, not busy.
+  EXPECT_FALSE(w.model.Busy);
+  ExpectSameValues(w.model.Animations[2].Frames[1].Components, before);
+}
+
 TEST(AnimationFiles, HexSoundTextFollowsTheChunkRules) {
   const std::string chunkWithFault = "52" + std::string("ZZ") + std::string(60, '0');
   struct Case {
