@@ -146,10 +146,12 @@ std::optional<RecoveryCopy> RecoveryStore::FindUnclean() {
     const fs::path folder = it->path();
     const std::string name = folder.filename().string();
     if (!it->is_directory(ec)) continue;
-    // Leftovers of an editor that died while it made or deleted a session folder.
+    // Leftovers of an editor that died while it deleted a session folder, or made one (a folder
+    // being made has its lock taken, or no lock file yet: that one is left alone).
     if (name.starts_with(".trash-") || name.starts_with(".new-")) {
       const int lock = ::open((folder / kLockName).c_str(), O_RDWR | O_CLOEXEC);
-      if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) == 0) fs::remove_all(folder, ec);
+      const bool free = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+      if (name.starts_with(".trash-") || free) fs::remove_all(folder, ec);
       if (lock >= 0) ::close(lock);
       ec.clear();
       continue;
