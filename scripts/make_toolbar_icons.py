@@ -139,6 +139,19 @@ def film_frame(x, y, colour):
         INK, [(x, y), (x + 0.3, y), (x + 0.3, y + 0.36), (x, y + 0.36)], 0.04)
 
 
+def film_strip():
+    return [rect(INK, 0.08, 0.25, 0.92, 0.75),
+            *[rect(WHITE, 0.12 + k * 0.2, 0.29, 0.2 + k * 0.2, 0.34) for k in range(4)],
+            *[rect(WHITE, 0.12 + k * 0.2, 0.66, 0.2 + k * 0.2, 0.71) for k in range(4)],
+            rect(LIGHT_BLUE, 0.14, 0.39, 0.46, 0.61), rect(LIGHT_BLUE, 0.54, 0.39, 0.86, 0.61)]
+
+
+def note():
+    # A quaver at the lower right.
+    return [circle(ORANGE, 0.62, 0.84, 0.1), ring(INK, 0.62, 0.84, 0.1, 0.03),
+            rect(INK, 0.69, 0.48, 0.74, 0.84), line(INK, 0.72, 0.5, 0.9, 0.62, 0.06)]
+
+
 ICONS = [
     # 0 help: a question mark in a blue disc.
     [circle(BLUE, 0.5, 0.5, 0.42), ring(INK, 0.5, 0.5, 0.42, 0.04),
@@ -218,6 +231,15 @@ ICONS = [
     # 20 redo: the same arrow bending forward to the right.
     [ring(BLUE, 0.45, 0.58, 0.28, 0.11), rect(KEY, 0.45, 0.58, 1.0, 1.0),
      poly(BLUE, [(0.6, 0.58), (0.9, 0.58), (0.75, 0.8)])],
+    # 21-24: the animation window's tree nodes.
+    # 21 animation without sound: a short film strip.
+    film_strip(),
+    # 22 frame: one picture of a film.
+    [*film_frame(0.2, 0.2, LIGHT_BLUE)],
+    # 23 animation with sound: the film strip with a note.
+    film_strip() + note(),
+    # 24 the frame that starts the sound: the picture with a note.
+    [*film_frame(0.08, 0.12, LIGHT_BLUE)] + note(),
 ]
 
 
@@ -302,7 +324,7 @@ def make_strip(size):
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "data")
-    assert len(ICONS) == 21
+    assert len(ICONS) == 25
     write_bmp(os.path.join(data, "ToolBar_Small.bmp"), make_strip(32))
     write_bmp(os.path.join(data, "ToolBar_Big.bmp"), make_strip(46))
     write_png(os.path.join(data, "zelmor.png"), render_icon(PROGRAM_ICON, 64))

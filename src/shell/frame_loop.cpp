@@ -7,6 +7,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "forms/form_anim.h"
 #include "settings/language_texts.h"
 #include "shell/main_window.h"
 #include "views/scene_viewer.h"
@@ -66,8 +67,11 @@ void FrameLoop::Progress(double /*deltaTime*/, double newTime) {
     perspective->Viewer().update();
   w.changed_ = false;
   if (playing) {
+    const int previous = w.Actuel.Animation;
     w.animations_.Advance(newTime);
     w.Actuel = w.animations_.GetActuel();
+    // The tree follows the playing animation.
+    if (w.formAnim_) w.formAnim_->FollowPlayback(previous);
   }
   w.LastFrameTime = newTime;
   if (w.LastFrameTime - w.TipTime > 10) w.ShowNextTip();

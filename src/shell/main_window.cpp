@@ -28,8 +28,10 @@
 #include "editing/object_commands.h"
 #include "editing/selection_commands.h"
 #include "persistence/recovery_store.h"
+#include "forms/form_anim.h"
 #include "platform/desktop_refresh.h"
 #include "platform/qt_dialogs.h"
+#include "platform/qt_sound_output.h"
 #include "scene/file_error.h"
 #include "settings/language_texts.h"
 #include "settings/window_texts.h"
@@ -76,6 +78,8 @@ TFObjet::TFObjet(ShellEnvironment environment)
       language_(session_->Language),
       animations_(session_->Animations()) {
   setObjectName(QStringLiteral("FObjet"));
+  // Owned by the window, so it outlives the session whose animations play through it.
+  session_->Animations().SetSoundOutput(new QtSoundOutput(this));
   clock_.start();
   frameLoop_ = std::make_unique<FrameLoop>(*this);
   BuildWidgets();
@@ -87,6 +91,7 @@ TFObjet::~TFObjet() {
   if (QCoreApplication::instance()) disconnect(qApp, nullptr, this, nullptr);
   // The views go first: they draw with the renderer and report to this window.
   for (auto& view : views_) view.reset();
+  formAnim_.reset();
   mouse_.reset();
   adapter_.reset();
   comboBox1_->setModel(new QStringListModel(comboBox1_));
@@ -233,7 +238,6 @@ void TFObjet::BuildWidgets() {
   toolBar3_->addSeparator();
   QToolButton* anim = AddButton(toolBar3_, "ToolButton_Anim", 13, true);
   connect(anim, &QToolButton::clicked, this, [this] { ToolButton_AnimClick(); });
-  anim->setEnabled(false);  // the animation window comes later
   toolBar3_->addSeparator();
   connect(AddButton(toolBar3_, "ToolButton_Config", 18, false), &QToolButton::clicked, this,
           [this] { ToolButton_ConfigClick(); });
@@ -385,6 +389,7 @@ void TFObjet::FormCreate() {
   });
   adapter_ = std::make_unique<SessionAdapter>(*this);
   autosave_ = std::make_unique<Autosave>(*session_, *dialogs_, DefaultRecoveryFolder());
+  formAnim_ = std::make_unique<TForm_Anim>(*this);
   startupBusy_.emplace(*session_);
   LastFrameTime = 0;
   SetUpTutorials();
@@ -407,6 +412,7 @@ void TFObjet::ApplyLanguage() {
       if (text.Role == TextRole::kHint) widget->setToolTip(value);
     }
   }
+  if (formAnim_) formAnim_->ApplyLanguage();
   if (auto help = ProgramRelativePath(ProgramFolder, language_.TextAtPath("Help\\HelpFile")))
     HelpFile = *help;
   if (auto tutorials =
@@ -478,7 +484,7 @@ void TFObjet::LayoutToolbar() {
   toolBar1_->setFixedHeight(size + 2);
   toolBar1_->setFixedWidth(toolBar1_->sizeHint().width());
   toolBar3_->setMinimumWidth(toolBar3_->sizeHint().width());
-  // The animation window's toolbar follows when that window exists.
+  if (formAnim_) formAnim_->SetButtonSize(size);
   setFixedHeight(size + 39);
   resize(ScreenWidth(), size + 39);
 }
@@ -584,6 +590,11 @@ void TFObjet::FormCloseQuery() {
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   for (auto& view : views_)
     if (view && view->isVisible()) view->MemorisePlacement();
+  if (formAnim_) {
+    formAnim_->PlayStop(false);
+    if (formAnim_->isVisible()) formAnim_->StorePlacement();
+    formAnim_->hide();
+  }
   try {
     SaveOptions(Options, environment_.Folders.Config);
   } catch (const FileError& error) {

@@ -17,6 +17,7 @@
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
 #include "editing/file_commands.h"
+#include "forms/animation_window_host.h"
 #include "platform/held_keys.h"
 #include "settings/file_association.h"
 #include "settings/language_doc.h"
@@ -45,6 +46,7 @@ class QtDialogs;
 class SessionAdapter;
 class TFPBar;
 class TutorialLink;
+class TForm_Anim;
 class TViewForm;
 
 // Images of the undo and redo buttons, after the strip's own.
@@ -64,7 +66,7 @@ struct ShortcutCommands {
 // The main window: a strip across the top of the screen with the toolbars, the object chooser,
 // the axis boxes and the tips line. It owns the scene, the editing state, the options, the
 // language texts and the view windows, and runs the frame loop.
-class TFObjet : public QWidget, public ViewHost {
+class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   // First of all: every other part refers into it.
   std::unique_ptr<EditorSession> session_;
 
@@ -116,7 +118,7 @@ class TFObjet : public QWidget, public ViewHost {
   void ToolButton_VueGaucheClick() { ToggleView(ViewKind::kVueGauche); }
   void ToolButton_VueDessusClick() { ToggleView(ViewKind::kVueDessus); }
   void ToggleView(ViewKind kind);
-  void ToolButton_AnimClick();
+  void ToolButton_AnimClick() override;
   void mnCouleurFondClick();
   void mnGrilleClick();
   void ToolButton_AideClick();
@@ -152,9 +154,14 @@ class TFObjet : public QWidget, public ViewHost {
   // The open view window of a kind, or null.
   TViewForm* View(ViewKind kind);
   HeldKeySet& Keys() { return keys_; }
-  Dialogs& UserDialogs() { return *dialogs_; }
+  Dialogs& UserDialogs() override { return *dialogs_; }
   TObjAnimations& ObjAnimations() { return animations_; }
-  const std::vector<QIcon>& ImageListBoutons() const { return images_; }
+  const std::vector<QIcon>& ImageListBoutons() const override { return images_; }
+  // The animation window (created with this window, kept to the end).
+  TForm_Anim* FormAnim() { return formAnim_.get(); }
+  TPlacement& PlaceAnim() override { return Options.Place(OptionWindow::kAnim); }
+  void SetAnimButton(bool down) override;
+  void SetPlaying(bool playing) override { Playing = playing; }
   // Button size of the toolbars: 32 or 46 pixels (small where large ones do not all fit).
   int ButtonSize() const { return layoutButtonSize_; }
 
@@ -225,6 +232,7 @@ class TFObjet : public QWidget, public ViewHost {
   std::vector<QIcon> images_;
   QElapsedTimer clock_;
   std::unique_ptr<FrameLoop> frameLoop_;
+  std::unique_ptr<TForm_Anim> formAnim_;
   bool opening_ = false;
   QString pendingHandOver_;
   bool changed_ = true;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "forms/form_anim.h"
 #include "platform/open_and_wait.h"
 #include "settings/language_texts.h"
 #include "shell/frame_loop.h"
@@ -98,11 +99,26 @@ void TFObjet::ToggleView(ViewKind kind) {
 }
 
 void TFObjet::ToolButton_AnimClick() {
-  // The animation window comes later; its button only keeps the record in step.
-  TPlacement& place = Options.Place(OptionWindow::kAnim);
+  TPlacement& place = PlaceAnim();
+  const bool wasShown = place.Visible;
   place.Visible = !place.Visible;
-  if (!place.Visible) Playing = false;
+  if (wasShown) {
+    formAnim_->PlayStop(false);
+    formAnim_->close();
+  } else {
+    formAnim_->show();
+    formAnim_->raise();
+  }
+  place.Visible = !wasShown;
+  SetAnimButton(place.Visible);
   animationWindowVisible_ = place.Visible;
+}
+
+void TFObjet::SetAnimButton(bool down) {
+  if (auto* button = findChild<QToolButton*>(QStringLiteral("ToolButton_Anim")))
+    button->setChecked(down);
+  // Closed by its own close box: the frame loop stops advancing it.
+  if (!down) animationWindowVisible_ = false;
 }
 
 void TFObjet::mnCouleurFondClick() {

@@ -201,7 +201,7 @@ TEST_P(ToolbarLayout, ButtonSizeFollowsTheOptionFromEightHundredPixelsOn) {
   const auto* quit = window.findChild<QToolButton*>("ToolButton_Quitter");
   EXPECT_EQ(quit->size(), QSize(c.button, c.button));
   // The icons come from the strip of that size: 21 square icons.
-  ASSERT_EQ(window.ImageListBoutons().size(), 21u);
+  ASSERT_EQ(window.ImageListBoutons().size(), 25u);
   const QList<QSize> sizes = window.ImageListBoutons()[3].availableSizes();
   ASSERT_FALSE(sizes.isEmpty());
   EXPECT_EQ(sizes.front(), QSize(c.button, c.button));

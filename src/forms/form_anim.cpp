@@ -1,0 +1,486 @@
+#include "forms/form_anim.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "editing/animation_commands.h"
+#include "editing/busy_guard.h"
+#include "forms/animation_tree_model.h"
+#include "settings/language_texts.h"
+#include "settings/placement.h"
+#include "settings/window_texts.h"
+
+namespace zelmor {
+
+namespace {
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+AnimationTree::AnimationTree(QWidget* parent) : QTreeView(parent) {}
+
+QRect AnimationTree::NodeRect(const QModelIndex& index) const {
+  if (!index.isValid()) return {};
+  const QRect cell = visualRect(index);
+  const int icon = iconSize().isValid() ? iconSize().width() : 16;
+  const int text = fontMetrics().horizontalAdvance(index.data().toString());
+  return QRect(cell.left(), cell.top(), icon + text + 12, cell.height());
+}
+
+void AnimationTree::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->source() == this && (!AcceptsDrag || AcceptsDrag()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void AnimationTree::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->source() == this && (!AcceptsDrag || AcceptsDrag()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void AnimationTree::dropEvent(QDropEvent* event) {
+  if (Dropped) Dropped(event->position().toPoint());
+  // The window moved the node itself: the view must not remove the dragged rows.
+  event->setDropAction(Qt::IgnoreAction);
+  event->accept();
+}
+
+TForm_Anim::TForm_Anim(AnimationWindowHost& host)
+    : QWidget(nullptr, Qt::Tool), host_(host), session_(host.Session()) {
+  setObjectName(QStringLiteral("Form_Anim"));
+  // Told before the tree's model, so the window knows rows are changing before the view does.
+  session_.Events().Subscribe(*this);
+  model_ = std::make_unique<AnimationTreeModel>(session_);
+  BuildWidgets();
+  SpeedChanged(0);
+  ApplyLanguage();
+  const TPlacement& place = host_.PlaceAnim();
+  move(place.Left, place.Top);
+  resize(place.Width, place.Height);
+  ShowPosition();
+}
+
+TForm_Anim::~TForm_Anim() {
+  session_.Events().Unsubscribe(*this);
+  tree_->setModel(nullptr);
+}
+
+QToolButton* TForm_Anim::AddButton(const char* name, int image, bool checkable) {
+  auto* button = new QToolButton(toolBar3_);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setCheckable(checkable);
+  button->setAutoRaise(true);
+  toolBar3_->addWidget(button);
+  buttonImages_.emplace_back(button, image);
+  return button;
+}
+
+QAction* TForm_Anim::AddItem(const char* name, std::function<void()> command) {
+  QAction* action = popup_->addAction(QString::fromLatin1(name));
+  action->setObjectName(QString::fromLatin1(name));
+  connect(action, &QAction::triggered, this, [command = std::move(command)] { command(); });
+  return action;
+}
+
+void TForm_Anim::BuildWidgets() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  panelBarreDOutils_ = new QWidget(this);
+  panelBarreDOutils_->setObjectName(QStringLiteral("PanelBarreDOutils"));
+  panelBarreDOutils_->setFixedHeight(48);
+  auto* barLayout = new QHBoxLayout(panelBarreDOutils_);
+  barLayout->setContentsMargins(0, 0, 0, 0);
+  toolBar3_ = new QToolBar(panelBarreDOutils_);
+  toolBar3_->setObjectName(QStringLiteral("ToolBar3"));
+  toolBar3_->setMovable(false);
+  barLayout->addWidget(toolBar3_);
+  barLayout->addStretch(1);
+  layout->addWidget(panelBarreDOutils_);
+
+  connect(AddButton("ToolButton_Quitter", 3, false), &QToolButton::clicked, this,
+          [this] { host_.ToolButton_AnimClick(); });
+  toolBar3_->addSeparator();
+  lecture_ = AddButton("ToolButton_Lecture", 14, true);
+  stop_ = AddButton("ToolButton_Stop", 15, true);
+  stop_->setChecked(true);
+  auto* group = new QButtonGroup(this);
+  group->addButton(lecture_);
+  group->addButton(stop_);
+  group->setExclusive(true);
+  connect(lecture_, &QToolButton::clicked, this, [this] { PlayStop(true); });
+  connect(stop_, &QToolButton::clicked, this, [this] { PlayStop(false); });
+  toolBar3_->addSeparator();
+  ajouteFrame_ = AddButton("ToolButton_AjouteFrame", 16, false);
+  connect(ajouteFrame_, &QToolButton::clicked, this, [this] { AjouteFrame(session_); });
+  metAJourFrame_ = AddButton("ToolButton_MetAJourFrame", 17, false);
+  connect(metAJourFrame_, &QToolButton::clicked, this, [this] {
+    if (!playing_) MetAJourFrame(session_);
+  });
+  SetButtonSize(46);
+
+  tree_ = new AnimationTree(this);
+  tree_->setObjectName(QStringLiteral("TreeView1"));
+  tree_->setModel(model_.get());
+  tree_->setHeaderHidden(true);
+  tree_->setIndentation(19);
+  tree_->setUniformRowHeights(true);
+  tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree_->setDragEnabled(true);
+  tree_->setAcceptDrops(true);
+  tree_->setDragDropMode(QAbstractItemView::DragDrop);
+  tree_->setDefaultDropAction(Qt::MoveAction);
+  tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  tree_->AcceptsDrag = [this] { return !playing_; };
+  tree_->Dropped = [this](QPoint at) { DropAt(at); };
+  tree_->installEventFilter(this);
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { TreeSelectionChanged(current); });
+  layout->addWidget(tree_, 1);
+
+  popup_ = new QMenu(this);
+  popup_->setObjectName(QStringLiteral("PopupMenu_TreeView"));
+  AddItem("PMTV_NouvelleAnimation", [this] { NouvelleAnimation(session_); });
+  AddItem("PMTV_AjouteFrame", [this] { AjouteFrame(session_); });
+  AddItem("PMTV_MetAJourFrame", [this] {
+    if (!playing_) MetAJourFrame(session_);
+  });
+  popup_->addSeparator();
+  AddItem("PMTV_Suivante", [this] { ChoisirSuivante(session_, host_.UserDialogs()); });
+  QAction* loop = AddItem("PMTV_Enboucle", [this] { EnBoucle(session_); });
+  loop->setCheckable(true);
+  loop->setChecked(true);
+  popup_->addSeparator();
+  AddItem("PMTV_ChoisirUnSon", [this] {
+    const auto* item = popup_->findChild<QAction*>(QStringLiteral("PMTV_ChoisirUnSon"));
+    ChoisirUnSon(session_, host_.UserDialogs(), item->text().toStdString());
+  });
+  AddItem("PMTV_SupprimerLeSon", [this] { SupprimerLeSon(session_, host_.UserDialogs()); });
+  popup_->addSeparator();
+  AddItem("PMTV_Duree", [this] { ChoisirDuree(session_, host_.UserDialogs()); });
+  popup_->addSeparator();
+  AddItem("PMTV_Supprimer", [this] { Supprimer(session_, host_.UserDialogs()); });
+  AddItem("PMTV_SupprimeTout", [this] { SupprimeTout(session_, host_.UserDialogs()); });
+  popup_->addSeparator();
+  AddItem("PMTV_DvelopperTout", [this] { tree_->expandAll(); });
+  AddItem("PMTV_RduitTout", [this] { tree_->collapseAll(); });
+  connect(tree_, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+    if (playing_) return;
+    PreparePopup(at);
+    popup_->popup(tree_->viewport()->mapToGlobal(at));
+  });
+
+  auto* panel3 = new QWidget(this);
+  panel3->setObjectName(QStringLiteral("Panel3"));
+  panel3->setFixedHeight(40);
+  auto* panelLayout = new QHBoxLayout(panel3);
+  panelLayout->setContentsMargins(4, 0, 4, 0);
+  trackBar1_ = new QSlider(Qt::Horizontal, panel3);
+  trackBar1_->setObjectName(QStringLiteral("TrackBar1"));
+  trackBar1_->setRange(-5, 5);
+  trackBar1_->setValue(0);
+  trackBar1_->setSingleStep(1);
+  trackBar1_->setPageStep(1);
+  trackBar1_->setTickInterval(1);
+  trackBar1_->setTickPosition(QSlider::TicksBelow);
+  connect(trackBar1_, &QSlider::valueChanged, this,
+          [this](int position) { SpeedChanged(position); });
+  panelLayout->addWidget(trackBar1_);
+  layout->addWidget(panel3);
+
+  statusBar1_ = new QStatusBar(this);
+  statusBar1_->setObjectName(QStringLiteral("StatusBar1"));
+  statusBar1_->setSizeGripEnabled(false);
+  panel0_ = new QLabel(statusBar1_);
+  panel0_->setObjectName(QStringLiteral("StatusPanel0"));
+  panel0_->setMinimumWidth(80);
+  panel1_ = new QLabel(statusBar1_);
+  panel1_->setObjectName(QStringLiteral("StatusPanel1"));
+  panel1_->setMinimumWidth(50);
+  // The current frame's place in its animation, as time.
+  time_ = new QLabel(statusBar1_);
+  time_->setObjectName(QStringLiteral("StatusTime"));
+  statusBar1_->addWidget(panel0_);
+  statusBar1_->addWidget(panel1_);
+  statusBar1_->addWidget(time_, 1);
+  layout->addWidget(statusBar1_);
+}
+
+std::string TForm_Anim::Text(const char* key) const {
+  return session_.Text().TextAtPath(key);
+}
+
+void TForm_Anim::ApplyLanguage() {
+  setWindowTitle(Q(Text("Hints\\Animations")));
+  for (const WidgetText& text : AnimationWindowTexts()) {
+    const QString name =
+        QString::fromLatin1(text.ObjectName.data(), static_cast<qsizetype>(text.ObjectName.size()));
+    const QString value = Q(session_.Text().TextAtPath(text.Key));
+    if (auto* action = findChild<QAction*>(name)) {
+      if (text.Role == TextRole::kCaption) action->setText(value);
+    } else if (auto* widget = findChild<QWidget*>(name)) {
+      if (text.Role == TextRole::kHint) widget->setToolTip(value);
+    }
+  }
+  SpeedChanged(trackBar1_->value());
+  ShowPosition();
+}
+
+void TForm_Anim::ApplyImages() {
+  const std::vector<QIcon>& images = host_.ImageListBoutons();
+  auto image = [&](int i) {
+    return i >= 0 && i < static_cast<int>(images.size()) ? images[static_cast<std::size_t>(i)]
+                                                         : QIcon();
+  };
+  for (const auto& [button, index] : buttonImages_) button->setIcon(image(index));
+  model_->SetImages(
+      {image(kNodeImages), image(kNodeImages + 1), image(kNodeImages + 2), image(kNodeImages + 3)});
+}
+
+void TForm_Anim::SetButtonSize(int size) {
+  const QSize icon(size - 6, size - 6);
+  for (const auto& [button, index] : buttonImages_) {
+    button->setFixedSize(size, size);
+    button->setIconSize(icon);
+  }
+  panelBarreDOutils_->setFixedHeight(size + 2);
+  toolBar3_->setFixedHeight(size + 2);
+  ApplyImages();
+}
+
+void TForm_Anim::StorePlacement() {
+  TPlacement& place = host_.PlaceAnim();
+  const bool normal = !isMaximized() && !isMinimized();
+  const QPoint corner = normal ? pos() : normalGeometry().topLeft();
+  const QSize size = normal ? this->size() : normalGeometry().size();
+  place.Top = corner.y();
+  place.Left = corner.x();
+  place.Width = size.width();
+  place.Height = size.height();
+}
+
+void TForm_Anim::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ApplyImages();
+  host_.SetAnimButton(true);
+}
+
+void TForm_Anim::closeEvent(QCloseEvent* event) {
+  if (isMinimized() || isMaximized()) showNormal();
+  host_.SetAnimButton(false);
+  host_.PlaceAnim().Visible = false;
+  PlayStop(false);
+  StorePlacement();
+  // Hidden, not destroyed.
+  event->accept();
+}
+
+bool TForm_Anim::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tree_ && event->type() == QEvent::KeyPress && !tree_->Editing()) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Space) {
+      PlayStop(!playing_);
+      return true;
+    }
+    if (key == Qt::Key_Delete && !playing_) {
+      Supprimer(session_, host_.UserDialogs());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm_Anim::PlayStop(bool play) {
+  BusyGuard busy(session_);
+  if (play == playing_) {
+    // The buttons show the state, whichever was clicked.
+    lecture_->setChecked(playing_);
+    stop_->setChecked(!playing_);
+    return;
+  }
+  playing_ = play;
+  host_.SetPlaying(play);
+  lecture_->setChecked(play);
+  stop_->setChecked(!play);
+  tree_->setEditTriggers(play ? QAbstractItemView::NoEditTriggers
+                              : QAbstractItemView::EditKeyPressed |
+                                    QAbstractItemView::SelectedClicked);
+  TObjAnimations& model = session_.Animations();
+  if (play) {
+    tree_->collapseAll();
+    model.Compact();
+    model.FrameStart = -1;
+  } else {
+    // The world stays where the last tick left it.
+    model.Expand();
+  }
+  ajouteFrame_->setEnabled(!play);
+  metAJourFrame_->setEnabled(!play);
+  ShowPosition();
+}
+
+void TForm_Anim::SpeedChanged(int position) {
+  const float speed = std::ldexp(1.0f, position);
+  session_.Animations().SetSpeed(speed);
+  panel0_->setText(Q(Text("Animations\\Speed")) + QStringLiteral(" : ") +
+                   QString::asprintf("%.2f", static_cast<double>(speed)));
+}
+
+void TForm_Anim::ShowPosition() {
+  int a = -1;
+  int f = -1;
+  const TObjAnimations& model = session_.Animations();
+  if (playing_) {
+    const TObjActuel actuel = model.GetActuel();
+    a = actuel.Animation;
+    f = actuel.Frame;
+  } else if (model.ValidAnimation(session_.AnimationCursor().Animation)) {
+    a = session_.AnimationCursor().Animation;
+    f = session_.AnimationCursor().FrameIndex();
+  }
+  panel1_->setText(Q(Text("Animations\\Animation")) + QString::asprintf(" : %d  ", a) +
+                   QStringLiteral("\n") + Q(Text("Animations\\Frame")) +
+                   QString::asprintf(" : %d", f));
+  time_->setText(model.ValidAnimation(a) ? QString::asprintf("%.2f s", FrameTime(model, a, f))
+                                         : QString());
+}
+
+void TForm_Anim::Rebuild() {
+  BusyGuard busy(session_);
+  PlayStop(false);
+  tree_->expandAll();
+  const TObjAnimations& model = session_.Animations();
+  // The first node, without moving the world to its frame.
+  session_.SetAnimationCursor(model.Count() > 0 ? AnimationNode{0, -1} : AnimationNode{});
+  FollowCursor();
+  const float speed = model.Vitesse > 0 ? model.Vitesse : 1.0f;
+  const int position = std::clamp(static_cast<int>(std::lround(std::log2(speed))), -5, 5);
+  trackBar1_->setValue(position);
+  SpeedChanged(position);
+}
+
+void TForm_Anim::SelectAnimationNode(int n) {
+  if (!session_.Animations().ValidAnimation(n)) return;
+  ++following_;
+  session_.SetAnimationCursor({n, -1});
+  FollowCursor();
+  --following_;
+}
+
+void TForm_Anim::FollowPlayback(int previousAnimation) {
+  const TObjActuel actuel = session_.Animations().GetActuel();
+  if (actuel.Animation != previousAnimation) SelectAnimationNode(actuel.Animation);
+  ShowPosition();
+}
+
+void TForm_Anim::AnimationsChanged() {
+  rebuildPending_ = true;
+  Changing();
+}
+
+void TForm_Anim::Changing() {
+  if (changing_) return;
+  changing_ = true;
+  QTimer::singleShot(0, this, [this] {
+    changing_ = false;
+    if (std::exchange(rebuildPending_, false)) Rebuild();
+    FollowCursor();
+  });
+}
+
+void TForm_Anim::AnimationCursorChanged() {
+  if (!changing_) FollowCursor();
+}
+
+void TForm_Anim::FollowCursor() {
+  const QModelIndex index = model_->IndexOf(session_.AnimationCursor());
+  ++following_;
+  if (index.isValid()) {
+    if (index.parent().isValid() && !playing_) tree_->expand(index.parent());
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index);
+  } else {
+    tree_->selectionModel()->clear();
+  }
+  --following_;
+  ShowPosition();
+}
+
+void TForm_Anim::TreeSelectionChanged(const QModelIndex& current) {
+  if (following_ > 0 || changing_ || session_.State().Occupe) return;
+  const AnimationNode node = model_->NodeOf(current);
+  if (node == session_.AnimationCursor()) return;
+  // A tree of fewer than two nodes has nothing to choose between.
+  const int rows = model_->rowCount();
+  if (rows == 0 || (rows == 1 && model_->rowCount(model_->index(0, 0)) == 0)) return;
+  SelectionneNoeud(session_, node, playing_);
+  ShowPosition();
+}
+
+void TForm_Anim::PreparePopup(QPoint at) {
+  static const char* const kNodeItems[] = {
+      "PMTV_NouvelleAnimation", "PMTV_AjouteFrame", "PMTV_MetAJourFrame",
+      "PMTV_Suivante",          "PMTV_Enboucle",    "PMTV_ChoisirUnSon",
+      "PMTV_SupprimerLeSon",    "PMTV_Duree",       "PMTV_Supprimer"};
+  auto item = [this](const char* name) {
+    return popup_->findChild<QAction*>(QString::fromLatin1(name));
+  };
+  for (const char* name : kNodeItems) item(name)->setEnabled(false);
+  const QModelIndex index = tree_->indexAt(at);
+  const QRect node = tree_->NodeRect(index);
+  if (!index.isValid() || at.x() > node.right() || index != tree_->currentIndex()) {
+    item("PMTV_NouvelleAnimation")->setEnabled(true);
+    return;
+  }
+  if (!node.contains(at)) return;
+  const AnimationNode n = model_->NodeOf(index);
+  if (!n.IsFrame()) {
+    for (const char* name :
+         {"PMTV_AjouteFrame", "PMTV_Suivante", "PMTV_Enboucle", "PMTV_Supprimer"})
+      item(name)->setEnabled(true);
+    const TObjAnimations& model = session_.Animations();
+    if (model.ValidAnimation(n.Animation))
+      item("PMTV_Enboucle")
+          ->setChecked(model.Animations[static_cast<std::size_t>(n.Animation)].Loop);
+    return;
+  }
+  for (const char* name :
+       {"PMTV_MetAJourFrame", "PMTV_ChoisirUnSon", "PMTV_Duree", "PMTV_Supprimer"})
+    item(name)->setEnabled(true);
+  item("PMTV_SupprimerLeSon")->setEnabled(model_->ImageIndex(index) == 3);
+}
+
+void TForm_Anim::DropAt(QPoint at) {
+  if (playing_) return;
+  const QModelIndex index = tree_->indexAt(at);
+  // On a node's image or text or to its left; not to the right of its text.
+  if (!index.isValid() || at.x() > tree_->NodeRect(index).right()) return;
+  DeposeNoeud(session_, model_->NodeOf(index));
+}
+
+}  // namespace zelmor

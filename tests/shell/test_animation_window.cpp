@@ -1,0 +1,282 @@
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include "animation/animation_fixtures.h"
+#include "editing/animation_commands.h"
+#include "editing/drag.h"
+#include "editing/world_edits.h"
+#include "forms/animation_tree_model.h"
+#include "forms/form_anim.h"
+#include "shell_fixture.h"
+
+namespace zelmor {
+namespace {
+
+class AnimationWindow : public test::ShellTest {
+ protected:
+  // The editor with its views closed and the animation window shown by its button.
+  TFObjet& StartShown() {
+    WriteUserOptions("0", test::kNoViews);
+    TFObjet& window = Start();
+    Button(window, "ToolButton_Anim")->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form().isVisible());
+    return window;
+  }
+  TForm_Anim& Form() { return *window_->FormAnim(); }
+  QTreeView& Tree() { return Form().TreeView1(); }
+  AnimationTreeModel& Model() { return Form().TreeModel(); }
+  EditorSession& Session() { return window_->Session(); }
+  static QToolButton* Button(QWidget& in, const char* name) {
+    auto* button = in.findChild<QToolButton*>(QString::fromLatin1(name));
+    EXPECT_NE(button, nullptr) << name;
+    return button;
+  }
+  void Trigger(const char* item) {
+    auto* action = Form().findChild<QAction*>(QString::fromLatin1(item));
+    ASSERT_NE(action, nullptr) << item;
+    action->trigger();
+    QCoreApplication::processEvents();
+  }
+  void Click(const char* button) {
+    Button(Form(), button)->click();
+    QCoreApplication::processEvents();
+  }
+  QString Text(AnimationNode node) { return Model().IndexOf(node).data().toString(); }
+  // A click on a node's text, as the user selects it.
+  void ClickNode(AnimationNode node) {
+    const QModelIndex index = Model().IndexOf(node);
+    ASSERT_TRUE(index.isValid());
+    Tree().scrollTo(index);
+    const QRect rect = Tree().visualRect(index);
+    QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(24, 4));
+    QCoreApplication::processEvents();
+  }
+  float CubeX() { return Session().World().Child(0).Position.X(); }
+  void MoveCube(float dx) {
+    TGLBaseSceneObject& cube = Session().World().Child(0);
+    SetPlacement(Session(), cube, MovedBy(cube, {dx, 0, 0}));
+  }
+};
+
+TEST_F(AnimationWindow, NewAnimationsAndTheFirstAddFrameOnAnEmptyTree) {
+  StartShown();
+  Click("ToolButton_AjouteFrame");
+  ASSERT_EQ(Model().rowCount(), 1);
+  EXPECT_EQ(Text({0, -1}), "Nouvelle Animation");
+  EXPECT_EQ(Text({0, 0}), "0");
+  Click("ToolButton_AjouteFrame");
+  EXPECT_EQ(Model().rowCount(Model().IndexOf({0, -1})), 2);
+  EXPECT_EQ(Text({0, 1}), "1");
+  EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({0, 1}));
+  for (int i = 0; i < 2; ++i) Trigger("PMTV_NouvelleAnimation");
+  ASSERT_EQ(Model().rowCount(), 3);
+  EXPECT_EQ(Text({1, -1}), "Nouvelle Animation1");
+  EXPECT_EQ(Text({2, -1}), "Nouvelle Animation2");
+  EXPECT_EQ(Text({2, 0}), "0");
+  EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({2, 0}));
+  // Undo takes the step and the selection back.
+  window_->UndoClick();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Model().rowCount(), 2);
+  EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({1, 0}));
+}
+
+TEST_F(AnimationWindow, SelectingNodesMovesTheWorldWithoutAStep) {
+  TFObjet& window = StartShown();
+  window.NouvelObjet("mo_Cube");
+  Click("ToolButton_AjouteFrame");
+  for (int k = 0; k < 2; ++k) {
+    MoveCube(1);
+    Click("ToolButton_AjouteFrame");
+  }
+  MoveCube(5);
+  const std::size_t steps = Session().Undo().UndoCount();
+  // The last frame added is the current node: another one first.
+  ClickNode({0, 1});
+  EXPECT_EQ(CubeX(), 1.0f);
+  ClickNode({0, 2});
+  EXPECT_EQ(CubeX(), 2.0f);
+  ClickNode({0, -1});
+  EXPECT_EQ(CubeX(), 0.0f);
+  EXPECT_EQ(Session().Undo().UndoCount(), steps);
+  auto* panel = Form().findChild<QLabel*>("StatusPanel1");
+  EXPECT_TRUE(panel->text().startsWith("Animation : 0")) << panel->text().toStdString();
+  ClickNode({0, 2});
+  EXPECT_EQ(Form().findChild<QLabel*>("StatusTime")->text(), "2.00 s");
+}
+
+TEST_F(AnimationWindow, ASoundMarksItsFrameAndPlaysWhenTheFrameIsSelected) {
+  StartShown();
+  test::RecordingSound sound;
+  Session().Animations().SetSoundOutput(&sound);
+  for (int i = 0; i < 3; ++i) Click("ToolButton_AjouteFrame");
+  ClickNode({0, 1});
+  test::WriteFile(dir_ / "ding.wav", test::MakeWav(12, 'd'));
+  dialogs_.Queue(dir_ / "ding.wav");
+  Trigger("PMTV_ChoisirUnSon");
+  EXPECT_EQ(Model().ImageIndex(Model().IndexOf({0, 1})), 3);
+  EXPECT_EQ(Model().ImageIndex(Model().IndexOf({0, 2})), 1);
+  EXPECT_EQ(Model().ImageIndex(Model().IndexOf({0, -1})), 2);
+  // The node shows the strip's sound-frame picture.
+  const QIcon shown = qvariant_cast<QIcon>(Model().IndexOf({0, 1}).data(Qt::DecorationRole));
+  ASSERT_GT(window_->ImageListBoutons().size(), static_cast<std::size_t>(kNodeImages + 3));
+  EXPECT_EQ(shown.pixmap(16).toImage(),
+            window_->ImageListBoutons()[kNodeImages + 3].pixmap(16).toImage());
+  EXPECT_NE(shown.pixmap(16).toImage(),
+            window_->ImageListBoutons()[kNodeImages + 1].pixmap(16).toImage());
+  sound.played.clear();
+  ClickNode({0, 0});
+  EXPECT_TRUE(sound.played.empty());
+  ClickNode({0, 1});
+  ASSERT_EQ(sound.played.size(), 1u);
+  EXPECT_EQ(sound.played[0], test::MakeWav(12, 'd'));
+  Session().Animations().SetSoundOutput(nullptr);
+}
+
+TEST_F(AnimationWindow, TheOnlyFrameIsAskedAboutAndKept) {
+  StartShown();
+  Click("ToolButton_AjouteFrame");
+  ClickNode({0, 0});
+  dialogs_.Queue(true);
+  Trigger("PMTV_Supprimer");
+  EXPECT_TRUE(dialogs_.AllAnswered());
+  EXPECT_EQ(Model().rowCount(Model().IndexOf({0, -1})), 1);
+  // The Delete key in the tree asks the same.
+  dialogs_.Queue(true);
+  QTest::keyClick(&Tree(), Qt::Key_Delete);
+  EXPECT_TRUE(dialogs_.AllAnswered());
+  EXPECT_EQ(Model().rowCount(Model().IndexOf({0, -1})), 1);
+}
+
+TEST_F(AnimationWindow, DroppingASoundFrameOnAnotherAnimationTakesTheSoundAlong) {
+  StartShown();
+  Click("ToolButton_AjouteFrame");
+  Click("ToolButton_AjouteFrame");
+  Trigger("PMTV_NouvelleAnimation");
+  TObjAnimations& model = Session().Animations();
+  model.Animations[0].Frames[0].Duree = 640;
+  model.Animations[0].SetSound(test::MakeWav(6, 'z'), 0);
+  ClickNode({0, 0});
+  // The tree drags its selected node (the view's own drag; a drop event reaches the view only
+  // inside a real drag, so the window's drop handler is called at the drop point).
+  const QModelIndex target = Model().IndexOf({1, -1});
+  const QPoint at = Tree().visualRect(target).topLeft() + QPoint(24, 4);
+  Form().DropAt(at);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(model.Animations[1].Frames.size(), 2u);
+  EXPECT_EQ(model.Animations[1].Frames[1].Duree, 640);
+  EXPECT_EQ(model.Animations[1].NumFrameSon, 1);
+  EXPECT_EQ(model.Animations[1].FichierSon, test::MakeWav(6, 'z'));
+  EXPECT_EQ(model.Animations[0].NumFrameSon, -1);
+  EXPECT_EQ(Model().rowCount(Model().IndexOf({0, -1})), 1);
+  EXPECT_EQ(Model().ImageIndex(Model().IndexOf({1, 1})), 3);
+  EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({1, 1}));
+  // A drop to the right of a node's text does nothing.
+  const std::size_t steps = Session().Undo().UndoCount();
+  Form().DropAt(QPoint(Tree().viewport()->width() - 2, at.y()));
+  EXPECT_EQ(Session().Undo().UndoCount(), steps);
+  // Undo puts the frame, the sound and the selection back.
+  window_->UndoClick();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model.Animations[0].NumFrameSon, 0);
+  EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({0, 0}));
+}
+
+TEST_F(AnimationWindow, TheSpeedBarShowsTheSpeed) {
+  StartShown();
+  auto* bar = Form().findChild<QSlider*>("TrackBar1");
+  auto* panel = Form().findChild<QLabel*>("StatusPanel0");
+  const std::vector<std::pair<int, const char*>> cases = {
+      {-1, "0.50"}, {5, "32.00"}, {-5, "0.03"}, {0, "1.00"}};
+  for (const auto& [position, text] : cases) {
+    bar->setValue(position);
+    EXPECT_TRUE(panel->text().endsWith(text)) << panel->text().toStdString();
+    EXPECT_TRUE(panel->text().startsWith("Speed : "));
+    EXPECT_FLOAT_EQ(Session().Animations().Vitesse, std::ldexp(1.0f, position));
+  }
+}
+
+TEST_F(AnimationWindow, CloseBoxThenOneClickOnTheMainButtonShowsItAgain) {
+  TFObjet& window = StartShown();
+  QToolButton* anim = Button(window, "ToolButton_Anim");
+  EXPECT_TRUE(anim->isChecked());
+  Form().move(300, 200);
+  Form().close();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Form().isVisible());
+  EXPECT_FALSE(anim->isChecked());
+  EXPECT_FALSE(window.PlaceAnim().Visible);
+  anim->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Form().isVisible());
+  EXPECT_TRUE(anim->isChecked());
+  // The window's own exit button closes it through the main window's toggle.
+  Click("ToolButton_Quitter");
+  EXPECT_FALSE(Form().isVisible());
+  EXPECT_FALSE(anim->isChecked());
+}
+
+TEST_F(AnimationWindow, RenamingKeepsTheTypedTextAndStoresTwentyCharacters) {
+  StartShown();
+  Click("ToolButton_AjouteFrame");
+  ClickNode({0, -1});
+  const QModelIndex node = Model().IndexOf({0, -1});
+  Tree().edit(node);
+  auto* editor = Tree().findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("Vingt-cinq caractères !!");
+  editor->setText(editor->text() + "!");  // 25 characters
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Text({0, -1}), "Vingt-cinq caractères !!!");
+  EXPECT_EQ(Session().Animations().Animations[0].Nom, "Vingt-cinq caractère");
+  window_->UndoClick();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Text({0, -1}), "Nouvelle Animation");
+}
+
+TEST_F(AnimationWindow, TheTreeFollowsPlaybackAndStopLeavesTheWorldWhereItIs) {
+  TFObjet& window = StartShown();
+  window.NouvelObjet("mo_Cube");
+  Click("ToolButton_AjouteFrame");
+  MoveCube(2);
+  Click("ToolButton_AjouteFrame");
+  Trigger("PMTV_NouvelleAnimation");
+  MoveCube(-4);
+  Click("ToolButton_AjouteFrame");
+  TObjAnimations& model = Session().Animations();
+  model.Animations[0].Suivante = 1;
+  ClickNode({0, -1});
+  // Space in the tree plays.
+  QTest::keyClick(&Tree(), Qt::Key_Space);
+  EXPECT_TRUE(Form().Playing());
+  EXPECT_TRUE(Button(Form(), "ToolButton_Lecture")->isChecked());
+  EXPECT_FALSE(Button(Form(), "ToolButton_AjouteFrame")->isEnabled());
+  double t = 1;
+  Frame(t);
+  for (int i = 0; i < 5; ++i) Frame(t += 0.25);  // inside frame 0 of animation 0
+  EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({0, -1}));
+  for (int i = 0; i < 10; ++i) Frame(t += 0.25);  // past both frames of animation 0
+  EXPECT_EQ(model.Current, 1);
+  EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({1, -1}));
+  Frame(t += 0.3);
+  const float x = CubeX();
+  Click("ToolButton_Stop");
+  EXPECT_FALSE(Form().Playing());
+  EXPECT_FALSE(model.Compacted);
+  EXPECT_EQ(CubeX(), x);
+  Frame(t += 1);
+  EXPECT_EQ(CubeX(), x);
+}
+
+}  // namespace
+}  // namespace zelmor
