@@ -85,7 +85,8 @@ void FrameLoop::Progress(double /*deltaTime*/, double newTime) {
     }
     w.FpsTime = w.Now();
   }
-  // Recording frames comes with the recorder.
+  // While a recording runs, each pass adds the perspective view's picture.
+  w.RecordFrame();
   inFrame_ = false;
 }
 }  // namespace zelmor

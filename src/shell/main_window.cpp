@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -21,14 +22,16 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
 #include "editing/busy_guard.h"
 #include "editing/object_commands.h"
 #include "editing/selection_commands.h"
-#include "persistence/recovery_store.h"
 #include "forms/form_anim.h"
+#include "media/view_recordings.h"
+#include "persistence/recovery_store.h"
 #include "platform/desktop_refresh.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_sound_output.h"
@@ -37,14 +40,16 @@
 #include "settings/window_texts.h"
 #include "shell/about_box.h"
 #include "shell/autosave.h"
+#include "shell/compressor_dialog.h"
 #include "shell/configuration_dialog.h"
 #include "shell/frame_loop.h"
 #include "shell/object_chooser.h"
 #include "shell/progress_window.h"
+#include "shell/recording_commands.h"
 #include "shell/session_adapter.h"
 #include "shell/toolbar_images.h"
-#include "views/ortho_mouse.h"
 #include "shell/tutorial_link.h"
+#include "views/ortho_mouse.h"
 #include "views/scene_viewer.h"
 #include "views/view_form.h"
 #include "world/editor_classes.h"
@@ -165,9 +170,12 @@ void TFObjet::BuildWidgets() {
           [this] { mnEnregistrerClick(); });
   connect(AddItem(popupEnregistrer_, "mnEnregistrerSous", true), &QAction::triggered, this,
           [this] { mnEnregistrerSousClick(); });
-  for (const char* name : {"mnEnregistrerMesh", "mnEnregistrerPOV", "mnEnregistrerVRML",
-                           "mnEnregistrerAvi", "mnEnregistrerBmps"})
+  for (const char* name : {"mnEnregistrerMesh", "mnEnregistrerPOV", "mnEnregistrerVRML"})
     AddItem(popupEnregistrer_, name, false);
+  connect(AddItem(popupEnregistrer_, "mnEnregistrerAvi", true), &QAction::triggered, this,
+          [this] { mnEnregistrerAviClick(); });
+  connect(AddItem(popupEnregistrer_, "mnEnregistrerBmps", true), &QAction::triggered, this,
+          [this] { mnEnregistrerBmpsClick(); });
   popupObjet_ = new QMenu(this);
   popupObjet_->setObjectName(QStringLiteral("PopupMenu_Objet"));
   for (const PrimitiveKind& kind : Primitives()) {
@@ -389,6 +397,11 @@ void TFObjet::FormCreate() {
   });
   adapter_ = std::make_unique<SessionAdapter>(*this);
   autosave_ = std::make_unique<Autosave>(*session_, *dialogs_, DefaultRecoveryFolder());
+  recordings_ = std::make_unique<ViewRecordings>();
+  recordingCommands_ = std::make_unique<RecordingCommands>(
+      *recordings_, *dialogs_, language_, [this](const std::vector<VideoEncoder>& encoders) {
+        return ShowCompressorDialog(this, Q(ItemCaption("mnEnregistrerAvi")), encoders);
+      });
   formAnim_ = std::make_unique<TForm_Anim>(*this);
   startupBusy_.emplace(*session_);
   LastFrameTime = 0;
@@ -586,6 +599,8 @@ void TFObjet::FormCloseQuery() {
   closingBusy_.emplace(*session_);
   // The user has answered for the unsaved changes: the recovery copies go.
   autosave_->CloseCleanly();
+  // A video being made is finished and kept playable.
+  recordingCommands_->StopForClose();
   frameLoop_->Stop();
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   for (auto& view : views_)
@@ -754,6 +769,54 @@ void TFObjet::RendererUnavailable(const std::string& reason) {
   // Told from the event loop, not from inside the view's drawing.
   const std::string text = language_.TextAtPath("Divers\\NoOpenGL") + "\r\r" + reason;
   QTimer::singleShot(0, this, [this, text] { dialogs_->Message(text); });
+}
+
+namespace {
+// The perspective view as the recordings see it.
+RecordedView RecordedViewOf(TViewForm* view) {
+  RecordedView seen;
+  seen.shown = view && view->isVisible() && !view->isMinimized();
+  if (view) {
+    const qreal ratio = view->Viewer().devicePixelRatioF();
+    seen.width = static_cast<int>(view->Viewer().width() * ratio);
+    seen.height = static_cast<int>(view->Viewer().height() * ratio);
+  }
+  return seen;
+}
+}  // namespace
+
+void TFObjet::mnEnregistrerAviClick() {
+  BusyGuard busy(*session_);
+  recordingCommands_->mnEnregistrerAviClick(RecordedViewOf(View(ViewKind::kPerspective)),
+                                            ItemCaption("mnEnregistrerAvi"), Options.FilesFolder,
+                                            AnySound(animations_));
+}
+
+void TFObjet::mnEnregistrerBmpsClick() {
+  BusyGuard busy(*session_);
+  recordingCommands_->mnEnregistrerBmpsClick(RecordedViewOf(View(ViewKind::kPerspective)),
+                                             ItemCaption("mnEnregistrerBmps"), Options.FilesFolder);
+}
+
+void TFObjet::RecordFrame() {
+  if (!recordingCommands_->Running()) return;
+  TViewForm* view = View(ViewKind::kPerspective);
+  recordingCommands_->RecordFrame(
+      RecordedViewOf(view),
+      [view] {
+        Picture picture;
+        if (!view) return picture;
+        const QImage image =
+            view->Viewer().grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+        picture.width = image.width();
+        picture.height = image.height();
+        picture.rgba.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
+        for (int row = 0; row < picture.height; ++row)
+          std::memcpy(picture.rgba.data() + static_cast<std::size_t>(row) * picture.width * 4,
+                      image.constScanLine(row), static_cast<std::size_t>(picture.width) * 4);
+        return picture;
+      },
+      [] { QCoreApplication::processEvents(); }, [this] { return keys_.IsHeld(Qt::Key_Escape); });
 }
 
 bool TFObjet::SceneMenuAutoPopup() const {

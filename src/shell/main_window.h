@@ -39,6 +39,8 @@ class QToolButton;
 namespace zelmor {
 
 class Autosave;
+class RecordingCommands;
+class ViewRecordings;
 class FrameLoop;
 class ObjectChooserModel;
 class OrthoMouse;
@@ -103,6 +105,10 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   void mo_ImporterFichierClick();
   void UndoClick();
   void RedoClick();
+  // The save menu's recordings of the perspective view, and the frame loop's step of them.
+  void mnEnregistrerAviClick();
+  void mnEnregistrerBmpsClick();
+  void RecordFrame();
   // The recovery copies of the world being edited.
   Autosave& Recovery() { return *autosave_; }
   // Everything the editor edits.
@@ -226,6 +232,8 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   std::unique_ptr<OrthoMouse> mouse_;
   std::unique_ptr<SessionAdapter> adapter_;
   std::unique_ptr<Autosave> autosave_;
+  std::unique_ptr<ViewRecordings> recordings_;
+  std::unique_ptr<RecordingCommands> recordingCommands_;
   SharedRenderer renderers_;
   HeldKeySet keys_;
   std::array<std::unique_ptr<TViewForm>, 5> views_;
