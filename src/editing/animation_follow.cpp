@@ -12,10 +12,21 @@ namespace {
 
 using States = std::vector<TObjSimple>;
 
+bool AnyBound(const States& states, const std::unordered_set<const TGLBaseSceneObject*>& objects) {
+  for (const TObjSimple& s : states)
+    if (objects.count(s.SceneObject) || AnyBound(s.Children, objects)) return true;
+  return false;
+}
+
+void DropBound(States& states, const std::unordered_set<const TGLBaseSceneObject*>& objects) {
+  std::erase_if(states, [&](const TObjSimple& s) { return objects.count(s.SceneObject) > 0; });
+  for (TObjSimple& s : states) DropBound(s.Children, objects);
+}
+
 // The touched state lists of the model, as they were before and after a change. Places are
 // kept by index: the history replays edits in order, so the model has the same shape when
 // this edit is undone or redone as right after it was made.
-class AnimationStatesEdit : public Edit {
+class AnimationStatesEdit : public Edit, public HeldStates {
  public:
   struct Slot {
     int animation;  // -1: the base
@@ -23,7 +34,19 @@ class AnimationStatesEdit : public Edit {
     States before, after;
   };
   AnimationStatesEdit(EditorSession& session, std::vector<Slot> slots)
-      : session_(session), slots_(std::move(slots)) {}
+      : session_(session), slots_(std::move(slots)) {
+    session_.Hold(*this);
+  }
+  ~AnimationStatesEdit() override { session_.Release(*this); }
+  AnimationStatesEdit(const AnimationStatesEdit&) = delete;
+  AnimationStatesEdit& operator=(const AnimationStatesEdit&) = delete;
+  // Objects that leave the world for good leave the kept states too.
+  void Forget(const std::unordered_set<const TGLBaseSceneObject*>& objects) override {
+    for (Slot& s : slots_) {
+      DropBound(s.before, objects);
+      DropBound(s.after, objects);
+    }
+  }
   void Undo() override { Apply(false); }
   void Redo() override { Apply(true); }
   std::size_t Bytes() const override {
@@ -79,17 +102,6 @@ void ChangeStates(EditorSession& session, const std::function<bool(const States&
   if (slots.empty()) return;
   session.Events().AnimationsChanged();
   session.Undo().Record(std::make_unique<AnimationStatesEdit>(session, std::move(slots)));
-}
-
-bool AnyBound(const States& states, const std::unordered_set<const TGLBaseSceneObject*>& objects) {
-  for (const TObjSimple& s : states)
-    if (objects.count(s.SceneObject) || AnyBound(s.Children, objects)) return true;
-  return false;
-}
-
-void DropBound(States& states, const std::unordered_set<const TGLBaseSceneObject*>& objects) {
-  std::erase_if(states, [&](const TObjSimple& s) { return objects.count(s.SceneObject) > 0; });
-  for (TObjSimple& s : states) DropBound(s.Children, objects);
 }
 
 // The list that holds the states of the parent's children: the frame's own list for the root,

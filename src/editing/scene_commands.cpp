@@ -245,7 +245,9 @@ void ScaleAll(EditorSession& session, Dialogs& dialogs) {
     }
     if (!scaled.empty()) SetPlacements(session, scaled);
   };
-  if (!dialogs.Number(request)) step.Rollback();
+  // Cancel, or OK at the opening size: the world as it was and no step.
+  const auto value = dialogs.Number(request);
+  if (!value || std::clamp(*value, 0.01, 100.0) == 1.0) step.Rollback();
 }
 
 }  // namespace zelmor

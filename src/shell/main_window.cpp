@@ -27,9 +27,11 @@
 #include <utility>
 
 #include "editing/busy_guard.h"
+#include "editing/export_commands.h"
 #include "editing/object_commands.h"
 #include "editing/selection_commands.h"
 #include "forms/form_anim.h"
+#include "forms/properties_form.h"
 #include "media/view_recordings.h"
 #include "persistence/recovery_store.h"
 #include "platform/desktop_refresh.h"
@@ -46,6 +48,7 @@
 #include "shell/object_chooser.h"
 #include "shell/progress_window.h"
 #include "shell/recording_commands.h"
+#include "shell/scene_menu.h"
 #include "shell/session_adapter.h"
 #include "shell/toolbar_images.h"
 #include "shell/tutorial_link.h"
@@ -170,8 +173,16 @@ void TFObjet::BuildWidgets() {
           [this] { mnEnregistrerClick(); });
   connect(AddItem(popupEnregistrer_, "mnEnregistrerSous", true), &QAction::triggered, this,
           [this] { mnEnregistrerSousClick(); });
-  for (const char* name : {"mnEnregistrerMesh", "mnEnregistrerPOV", "mnEnregistrerVRML"})
-    AddItem(popupEnregistrer_, name, false);
+  connect(AddItem(popupEnregistrer_, "mnEnregistrerMesh", true), &QAction::triggered, this, [this] {
+    TFPBar progress(this);
+    ExportMeshCommand(*session_, *dialogs_, &progress);
+  });
+  connect(AddItem(popupEnregistrer_, "mnEnregistrerPOV", true), &QAction::triggered, this, [this] {
+    TFPBar progress(this);
+    ExportPovCommand(*session_, *dialogs_, &progress);
+  });
+  connect(AddItem(popupEnregistrer_, "mnEnregistrerVRML", true), &QAction::triggered, this,
+          [this] { ExportVrmlCommand(*dialogs_); });
   connect(AddItem(popupEnregistrer_, "mnEnregistrerAvi", true), &QAction::triggered, this,
           [this] { mnEnregistrerAviClick(); });
   connect(AddItem(popupEnregistrer_, "mnEnregistrerBmps", true), &QAction::triggered, this,
@@ -190,27 +201,12 @@ void TFObjet::BuildWidgets() {
           [this] { mo_ImporterFichierClick(); });
   popupDidacticiel_ = new QMenu(this);
   popupDidacticiel_->setObjectName(QStringLiteral("PopupMenu_Didacticiel"));
-  popupScene_ = new QMenu(this);
-  popupScene_->setObjectName(QStringLiteral("PopupMenu_Scene"));
-  // Undo and redo: application shortcuts, so a held key does not undo once per frame.
-  undoAction_ = AddItem(popupScene_, "popup_Undo", false);
-  undoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-  redoAction_ = AddItem(popupScene_, "popup_Redo", false);
-  redoAction_->setShortcuts(
-      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  for (QAction* action : {undoAction_, redoAction_}) {
-    action->setShortcutContext(Qt::ApplicationShortcut);
-    addAction(action);
-  }
-  connect(undoAction_, &QAction::triggered, this, [this] { UndoClick(); });
-  connect(redoAction_, &QAction::triggered, this, [this] { RedoClick(); });
-  popupScene_->addSeparator();
-  connect(AddItem(popupScene_, "mnCouleurFond", true), &QAction::triggered, this,
-          [this] { mnCouleurFondClick(); });
-  mnGrille_ = AddItem(popupScene_, "mnGrille", true);
-  mnGrille_->setCheckable(true);
-  mnGrille_->setChecked(true);
-  connect(mnGrille_, &QAction::triggered, this, [this] { mnGrilleClick(); });
+  sceneMenu_ = new ScenePopupMenu(*this);
+  popupScene_ = sceneMenu_->Menu();
+  undoAction_ = sceneMenu_->UndoAction();
+  redoAction_ = sceneMenu_->RedoAction();
+  mnGrille_ = sceneMenu_->GridAction();
+  sceneMenu_->OpenProperties = [this] { TFProperties::Open(*session_, this); };
 
   auto dropDown = [](QToolButton* button, QMenu* menu) {
     button->setMenu(menu);
@@ -403,6 +399,11 @@ void TFObjet::FormCreate() {
         return ShowCompressorDialog(this, Q(ItemCaption("mnEnregistrerAvi")), encoders);
       });
   formAnim_ = std::make_unique<TForm_Anim>(*this);
+  adapter_->MetAJourMenuScene = [this] { sceneMenu_->MetAJourMenuScene(); };
+  Shortcuts.Delete = [this] { sceneMenu_->DeleteKey(); };
+  Shortcuts.Copy = [this] { sceneMenu_->CopyKey(); };
+  Shortcuts.Paste = [this] { sceneMenu_->PasteKey(); };
+  Shortcuts.SelectAll = [this] { sceneMenu_->SelectAllKey(); };
   startupBusy_.emplace(*session_);
   LastFrameTime = 0;
   SetUpTutorials();

@@ -45,6 +45,7 @@ class FrameLoop;
 class ObjectChooserModel;
 class OrthoMouse;
 class QtDialogs;
+class ScenePopupMenu;
 class SessionAdapter;
 class TFPBar;
 class TutorialLink;
@@ -263,6 +264,7 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   QMenu* popupEnregistrer_ = nullptr;
   QMenu* popupObjet_ = nullptr;
   QMenu* popupDidacticiel_ = nullptr;
+  ScenePopupMenu* sceneMenu_ = nullptr;
   QMenu* popupScene_ = nullptr;
   QAction* mnGrille_ = nullptr;
   QAction* undoAction_ = nullptr;

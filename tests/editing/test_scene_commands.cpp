@@ -260,6 +260,10 @@ TEST_F(SceneCommandsTest, ScaleAllStandsAtTheLastValueAndCancelPutsTheWorldBack)
   ScaleAll(session, dialogs);
   EXPECT_EQ(WorldBytes(session), before);
   EXPECT_EQ(session.Undo().UndoCount(), 4u);
+  dialogs.Queue(NumberScript{{3, 1}, true});  // OK back at the opening size: no step
+  ScaleAll(session, dialogs);
+  EXPECT_EQ(WorldBytes(session), before);
+  EXPECT_EQ(session.Undo().UndoCount(), 4u);
 
   dialogs.Queue(NumberScript{{2, 4}, true});
   ScaleAll(session, dialogs);
