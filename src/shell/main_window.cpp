@@ -102,6 +102,9 @@ TFObjet::~TFObjet() {
   formAnim_.reset();
   mouse_.reset();
   adapter_.reset();
+  // The recordings' sound output goes before the recordings: the speakers take over.
+  if (speakers_) session_->Animations().SetSoundOutput(speakers_);
+  recordedSound_.reset();
   comboBox1_->setModel(new QStringListModel(comboBox1_));
   chooser_.reset();
 }
@@ -398,6 +401,9 @@ void TFObjet::FormCreate() {
       *recordings_, *dialogs_, language_, [this](const std::vector<VideoEncoder>& encoders) {
         return ShowCompressorDialog(this, Q(ItemCaption("mnEnregistrerAvi")), encoders);
       });
+  speakers_ = &animations_.Sound();
+  recordedSound_ = std::make_unique<RecordedSoundOutput>(*speakers_, *recordings_);
+  animations_.SetSoundOutput(recordedSound_.get());
   formAnim_ = std::make_unique<TForm_Anim>(*this);
   adapter_->MetAJourMenuScene = [this] { sceneMenu_->MetAJourMenuScene(); };
   Shortcuts.Delete = [this] { sceneMenu_->DeleteKey(); };

@@ -39,7 +39,9 @@ class QToolButton;
 namespace zelmor {
 
 class Autosave;
+class RecordedSoundOutput;
 class RecordingCommands;
+class SoundOutput;
 class ViewRecordings;
 class FrameLoop;
 class ObjectChooserModel;
@@ -235,6 +237,9 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   std::unique_ptr<Autosave> autosave_;
   std::unique_ptr<ViewRecordings> recordings_;
   std::unique_ptr<RecordingCommands> recordingCommands_;
+  // The animations' sounds reach the speakers and, while a video is made, its audio track.
+  std::unique_ptr<RecordedSoundOutput> recordedSound_;
+  SoundOutput* speakers_ = nullptr;
   SharedRenderer renderers_;
   HeldKeySet keys_;
   std::array<std::unique_ptr<TViewForm>, 5> views_;

@@ -138,6 +138,8 @@ constexpr std::string_view kKeys[] = {
     "Boites\\Animations",
     "Boites\\All",
     "Divers\\SaveChanges",
+    "Divers\\Recover",
+    "Divers\\NoOpenGL",
     "Divers\\DeleteSelectedObject",
     "Divers\\EditNewName",
     "Divers\\RenameObject",

@@ -290,6 +290,7 @@ TEST_F(ShellTest, FirstRunChoosesTheLanguageBeforeAnyViewAndWritesTheOptionsAtCl
       "  <optCouleurFond>16711680</optCouleurFond>",
       "  <optPetitsBoutons>0</optPetitsBoutons>",
       "  <optAssociationFichiers>1</optAssociationFichiers>",
+      "  <optSauvegardeAuto>2</optSauvegardeAuto>",
       "  <Windows>",
       "    <optWindow_Perspective>144|6|220|220|y</optWindow_Perspective>",
       "    <optWindow_VueDessus>293|246|250|250|n</optWindow_VueDessus>",
