@@ -187,7 +187,7 @@ void TForm_Anim::BuildWidgets() {
   AddItem("PMTV_Supprimer", [this] { Supprimer(session_, host_.UserDialogs()); });
   AddItem("PMTV_SupprimeTout", [this] { SupprimeTout(session_, host_.UserDialogs()); });
   popup_->addSeparator();
-  AddItem("PMTV_DvelopperTout", [this] { tree_->expandAll(); });
+  AddItem("PMTV_DvelopperTout", [this] { ExpandAnimations(); });
   AddItem("PMTV_RduitTout", [this] { tree_->collapseAll(); });
   connect(tree_, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
     if (playing_) return;
@@ -260,6 +260,10 @@ void TForm_Anim::ApplyImages() {
   for (const auto& [button, index] : buttonImages_) button->setIcon(image(index));
   model_->SetImages(
       {image(kNodeImages), image(kNodeImages + 1), image(kNodeImages + 2), image(kNodeImages + 3)});
+}
+
+void TForm_Anim::ExpandAnimations() {
+  for (int i = 0; i < model_->rowCount(); ++i) tree_->expand(model_->index(i, 0));
 }
 
 void TForm_Anim::SetButtonSize(int size) {
@@ -373,7 +377,7 @@ void TForm_Anim::ShowPosition() {
 void TForm_Anim::Rebuild() {
   BusyGuard busy(session_);
   PlayStop(false);
-  tree_->expandAll();
+  ExpandAnimations();
   const TObjAnimations& model = session_.Animations();
   // The first node, without moving the world to its frame.
   session_.SetAnimationCursor(model.Count() > 0 ? AnimationNode{0, -1} : AnimationNode{});

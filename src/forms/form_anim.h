@@ -94,6 +94,10 @@ class TForm_Anim : public QWidget, public ChangeListener {
   QToolButton* AddButton(const char* name, int image, bool checkable);
   QAction* AddItem(const char* name, std::function<void()> command);
   void ApplyImages();
+  // Every animation node expanded. Not QTreeView::expandAll: that keeps a persistent index per
+  // node, frames included, which every later row change updates and whose release is quadratic
+  // (the window took minutes to close on 100 x 1,000 frames).
+  void ExpandAnimations();
   void SpeedChanged(int position);
   void TreeSelectionChanged(const QModelIndex& current);
   // The tree's rows are changing: selections the view makes meanwhile are not the user's.
