@@ -17,15 +17,6 @@
 namespace zelmor::test {
 namespace {
 
-// Targets whose widgets other parts of the editor bring and that are not built yet. Each is
-// reported while it is missing; one that is missing and not listed fails the test.
-const std::set<std::string> kNotBuiltYet = {
-    "Form_Anim",
-    "FObjet.ToolButton_Annuler",
-    "FObjet.PopupMenu_Scene.popup_ObjectColor",
-    "FObjet.PopupMenu_Scene.popup_Undo",
-};
-
 const char* const kAllViews =
     "<Windows>\n"
     "<optWindow_Perspective>144|6|220|220|y</optWindow_Perspective>\n"
@@ -86,6 +77,9 @@ TEST_F(ShippedTutorials, EveryTargetIsInTheEditor) {
   TFObjet& window = Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   Frame(0.1);
+  // A selected cube, as the tutorials have the person make one: the object items of the scene
+  // menu show.
+  window.NouvelObjet("mo_Cube");
   int targets = 0;
   std::set<std::string> missing;
   QDirIterator files(QString::fromStdString((ShippedData() / "Didacticiel").string()), {"*.sim"},
@@ -104,12 +98,8 @@ TEST_F(ShippedTutorials, EveryTargetIsInTheEditor) {
   }
   EXPECT_EQ(tutorials, 6);
   EXPECT_GT(targets, 40);
-  for (const std::string& fault : missing) {
-    if (kNotBuiltYet.contains(fault))
-      std::cout << "[ note ] not built yet: " << fault << '\n';
-    else
-      ADD_FAILURE() << "a tutorial names what the editor does not have: " << fault;
-  }
+  for (const std::string& fault : missing)
+    ADD_FAILURE() << "a tutorial names what the editor does not have: " << fault;
 }
 
 }  // namespace
