@@ -1,5 +1,6 @@
 // Every step of every shipped tutorial names forms, controls and menu items that the editor has,
-// and the editor answers for those on show.
+// and the editor answers for those on show; played by the real player from the tutorials menu,
+// every step that points somewhere gets its pointer placed.
 
 #include <QAction>
 #include <QDirIterator>
@@ -9,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
+#include "shell/tutorial_link.h"
 #include "shell/tutorial_targets.h"
 #include "shell_fixture.h"
 #include "sim_file.h"
+#include "support/run_zelmor.h"
 
 namespace zelmor::test {
 namespace {
@@ -100,6 +104,78 @@ TEST_F(ShippedTutorials, EveryTargetIsInTheEditor) {
   EXPECT_GT(targets, 40);
   for (const std::string& fault : missing)
     ADD_FAILURE() << "a tutorial names what the editor does not have: " << fault;
+}
+
+}  // namespace
+}  // namespace zelmor::test
+
+namespace zelmor::test {
+namespace {
+
+// Both languages' menus, each tutorial played by gidane walking its steps: the editor as the
+// tutorials leave it (views and animation window open, a cube selected) places a pointer for
+// every step that names a target.
+TEST_F(ShippedTutorials, PlayedFromTheMenuEveryStepPointsSomewhere) {
+  WriteUserOptions("1", kAllViews);
+  const std::filesystem::path trace = dir_ / "trace.txt";
+  const std::filesystem::path player = dir_ / "player.sh";
+  WriteFile(player, "#!/bin/sh\nexec '" + (ZelmorExecutable().parent_path() / "gidane").string() +
+                        "' --trace '" + trace.string() + "' --walk \"$@\"\n");
+  std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+  qputenv(kTutorialPlayerVariable, QByteArray::fromStdString(player.string()));
+  // The program folder holds the shipped tutorials and their files.
+  std::filesystem::copy(ShippedData() / "Didacticiel", program_ / "Didacticiel",
+                        std::filesystem::copy_options::recursive);
+  TFObjet& window = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.Tutorials().ConnectTimeoutMs = 15000;
+  window.ToolButton_AnimClick();
+  window.NouvelObjet("mo_Cube");
+  auto* menu = window.findChild<QMenu*>("PopupMenu_Didacticiel");
+  int played = 0;
+  // The first frame makes the English menu; choosing French makes it again.
+  Frame(0.1);
+  for (const char* language : {"English.xml",
+                               "Fran\xC3\xA7"
+                               "ais.xml"}) {
+    if (played > 0) {
+      dialogs_.Queue(program_ / "Langues" / language);
+      window.ChooseLanguage();
+    }
+    ASSERT_EQ(menu->actions().size(), 3);
+    for (QAction* item : menu->actions()) {
+      const int ends = played + 1;
+      item->trigger();
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] {
+            std::istringstream lines(ReadFile(trace));
+            int count = 0;
+            for (std::string line; std::getline(lines, line);) count += line == "exit";
+            return count >= ends;
+          },
+          30000))
+          << item->text().toStdString();
+      ++played;
+    }
+  }
+  EXPECT_EQ(played, 6);
+  // Each step's lines: a pointer placed, or none for a step without targets.
+  std::istringstream lines(ReadFile(trace));
+  std::string tutorial;
+  int step = 0;
+  bool hasTargets = false;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string first = line.substr(0, line.find('\t'));
+    if (first == "play") tutorial = line.substr(5);
+    if (first == "step") step = std::stoi(line.substr(5));
+    if (first == "answer" || first == "none") hasTargets = true;
+    if (first == "error") ADD_FAILURE() << line;
+    if (first == "pointer") {
+      if (line == "pointer\tnone" && hasTargets)
+        ADD_FAILURE() << tutorial << ", step " << step << ": no target on the screen";
+      hasTargets = false;
+    }
+  }
 }
 
 }  // namespace
