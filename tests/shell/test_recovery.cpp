@@ -31,7 +31,7 @@ class Recovery : public test::ShellTest {
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(pipe_fds[0]);
-      EditorApp();
+      test::EditorApp();
       WriteUserOptions("0", test::kNoViews);
       TFObjet& window = Start();
       NouvelObjet(window.Session(), "mo_Teapot");
@@ -67,7 +67,7 @@ class Recovery : public test::ShellTest {
 TEST_F(Recovery, AKilledEditorsWorldIsOfferedBackAsModified) {
   const std::string edited = EditThenKill();
   ASSERT_FALSE(edited.empty());
-  EditorApp();
+  test::EditorApp();
   WriteUserOptions("0", test::kNoViews);
   dialogs_.Queue(true);  // "Recover the unsaved world of ...?"
   TFObjet& window = Start();
@@ -85,7 +85,7 @@ TEST_F(Recovery, AKilledEditorsWorldIsOfferedBackAsModified) {
 TEST_F(Recovery, ADeclinedCopyIsDeleted) {
   EditThenKill();
   ASSERT_EQ(CopiesLeft(), 1u);
-  EditorApp();
+  test::EditorApp();
   WriteUserOptions("0", test::kNoViews);
   dialogs_.Queue(false);
   TFObjet& window = Start();

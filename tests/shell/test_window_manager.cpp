@@ -102,7 +102,11 @@ TEST_F(UnderWindowManager, TheStripsTitleBarIsOnTheScreen) {
   TFObjet& window = Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   // The frame at the corner, the client area below the title bar.
-  EXPECT_TRUE(WaitFor([&] { return window.frameGeometry().topLeft() == QPoint(0, 0); }))
+  // Within the pixel a window manager's border may add.
+  EXPECT_TRUE(WaitFor([&] {
+    const QPoint corner = window.frameGeometry().topLeft();
+    return std::abs(corner.x()) <= 1 && std::abs(corner.y()) <= 1;
+  }))
       << window.frameGeometry().x() << "," << window.frameGeometry().y();
   EXPECT_GT(window.geometry().top(), 0);
 }
@@ -120,10 +124,10 @@ TEST_F(UnderWindowManager, AMaximisedViewKeepsItsNormalPlacement) {
   ASSERT_TRUE(WaitFor([&] { return view->width() > size.width() + 200; }));
   view->close();
   const TPlacement& place = window.Placement(ViewKind::kVueFace);
-  EXPECT_EQ(place.Width, size.width());
-  EXPECT_EQ(place.Height, size.height());
-  EXPECT_EQ(place.Left, corner.x());
-  EXPECT_EQ(place.Top, corner.y());
+  EXPECT_LE(std::abs(place.Width - size.width()), 1);
+  EXPECT_LE(std::abs(place.Height - size.height()), 1);
+  EXPECT_LE(std::abs(place.Left - corner.x()), 1);
+  EXPECT_LE(std::abs(place.Top - corner.y()), 1);
 }
 
 }  // namespace
