@@ -117,6 +117,8 @@ bool WriteWorld(EditorSession& session, Dialogs& dialogs, const std::filesystem:
                        session.Text(),    session.Scene().GLMaterialLibrary1,
                        nullptr,           session.VersionText};
   try {
+    // A reopened world would otherwise show axes on objects nobody selected.
+    SelectionAxesHidden axes(session.Selected());
     WorldFileAnimations animations(session.Animations(), session.Classes(), file.string());
     EnregistreFichier(session.World(), &animations, file, context);
   } catch (const FileError& error) {

@@ -106,4 +106,12 @@ void Selection::Changed() {
   events_.SelectionChanged();
 }
 
+SelectionAxesHidden::SelectionAxesHidden(const Selection& selection) : selection_(selection) {
+  for (TGLBaseSceneObject* o : selection_.Objects()) o->ShowAxes = false;
+}
+
+SelectionAxesHidden::~SelectionAxesHidden() {
+  for (TGLBaseSceneObject* o : selection_.Objects()) o->ShowAxes = true;
+}
+
 }  // namespace zelmor

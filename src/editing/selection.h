@@ -48,4 +48,17 @@ class Selection : public ChangeListener {
   std::vector<TGLBaseSceneObject*> objects_;
 };
 
+// The selection's axes hidden for a scope (MontreAxesSelection(false), then true): what is
+// written meanwhile carries no selection marker.
+class SelectionAxesHidden {
+ public:
+  explicit SelectionAxesHidden(const Selection& selection);
+  ~SelectionAxesHidden();
+  SelectionAxesHidden(const SelectionAxesHidden&) = delete;
+  SelectionAxesHidden& operator=(const SelectionAxesHidden&) = delete;
+
+ private:
+  const Selection& selection_;
+};
+
 }  // namespace zelmor

@@ -7,6 +7,7 @@
 
 #include "animation/world_file_animations.h"
 #include "editing/editor_session.h"
+#include "editing/selection.h"
 #include "persistence/recovery_store.h"
 #include "scene/file_error.h"
 #include "world/dialogs.h"
@@ -28,10 +29,10 @@ Autosave::~Autosave() {
   session_.Events().Unsubscribe(*this);
 }
 
-std::optional<std::filesystem::path> Autosave::OfferRecovery() {
-  if (!store_) return std::nullopt;
+bool Autosave::OfferRecovery(const std::function<bool(const std::filesystem::path&)>& open) {
+  if (!store_) return false;
   const auto copy = store_->FindUnclean();
-  if (!copy) return std::nullopt;
+  if (!copy) return false;
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(copy->written.time_since_epoch()).count();
   const QString when =
@@ -41,14 +42,29 @@ std::optional<std::filesystem::path> Autosave::OfferRecovery() {
   if (at != std::string::npos) question.replace(at, 2, when.toStdString());
   if (!dialogs_.YesNo(question)) {
     store_->Drop(*copy);
-    return std::nullopt;
+    return false;
   }
+  std::filesystem::path file;
   try {
-    return store_->Adopt(*copy);
+    file = store_->Adopt(*copy);
   } catch (const FileError& error) {
     dialogs_.Message(error.what());
-    return std::nullopt;
+    return false;
   }
+  recovering_ = true;
+  bool opened = false;
+  try {
+    opened = open(file);
+  } catch (...) {
+    recovering_ = false;
+    throw;
+  }
+  recovering_ = false;
+  if (!opened) return false;
+  session_.Undo().MarkModified();
+  // The adopted copy stays until the next one replaces it.
+  changed_ = false;
+  return true;
 }
 
 void Autosave::SetInterval(int minutes) {
@@ -58,7 +74,7 @@ void Autosave::SetInterval(int minutes) {
 
 void Autosave::HistoryChanged() {
   // Saved, new, opened or undone back to the saved state: nothing left to lose.
-  if (!session_.IsModified()) Clean();
+  if (!session_.IsModified() && !recovering_) Clean();
 }
 
 void Autosave::SaveNow() {
@@ -72,6 +88,7 @@ void Autosave::SaveNow() {
       session_.Classes(),  dialogs_, session_.Text(), session_.Scene().GLMaterialLibrary1, nullptr,
       session_.VersionText};
   try {
+    SelectionAxesHidden axes(session_.Selected());
     WorldFileAnimations animations(session_.Animations(), session_.Classes());
     store_->Save(store_->Snapshot(session_.World(), &animations, context));
     changed_ = false;

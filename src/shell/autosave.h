@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
-#include <optional>
 
 #include "editing/change_events.h"
 
@@ -25,9 +25,10 @@ class Autosave : public ChangeListener {
   Autosave(const Autosave&) = delete;
   Autosave& operator=(const Autosave&) = delete;
 
-  // Asks about the newest copy left by an editor that ended abnormally; the file to open as a
-  // modified, unsaved world when the user takes it. A declined copy is deleted.
-  std::optional<std::filesystem::path> OfferRecovery();
+  // Asks about the newest copy left by an editor that ended abnormally; when the user takes it,
+  // `open` reads it (the copy stays on disk while it does; false: it could not) and the world is
+  // left modified and unsaved. A declined copy is deleted. Whether a copy was taken.
+  bool OfferRecovery(const std::function<bool(const std::filesystem::path&)>& open);
   // The interval in minutes (0: none); the timer starts over.
   void SetInterval(int minutes);
   // A copy now, when the world has changed since the last one.
@@ -55,6 +56,8 @@ class Autosave : public ChangeListener {
   QTimer timer_;
   bool changed_ = false;
   bool errorTold_ = false;
+  // Opening a recovered copy empties the history first; that must not delete the copy.
+  bool recovering_ = false;
 };
 
 }  // namespace zelmor

@@ -456,10 +456,11 @@ void TFObjet::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!shown_) {
     shown_ = true;
-    // The strip's frame, title bar included, goes to the top-left corner of the screen: placed
-    // before it was shown, only the client area could be.
-    if (QWindow* window = windowHandle()) window->setFramePosition(QPoint(0, 0));
     FormShow();
+    // The strip's frame, title bar included, goes to the top-left corner of the screen: placed
+    // before it was shown, only the client area could be. After FormShow, whose resizing would
+    // place the client area again.
+    if (QWindow* window = windowHandle()) window->setFramePosition(QPoint(0, 0));
   }
 }
 
@@ -477,13 +478,13 @@ void TFObjet::FormShow() {
   StartingOrClosing = false;
   startupBusy_.reset();
   // A world an editor could not save before it ended: offered back as modified and unsaved.
-  if (const auto recovered = autosave_->OfferRecovery()) {
+  autosave_->OfferRecovery([this](const std::filesystem::path& copy) {
     const std::filesystem::path files = Options.FilesFolder;
-    OuvreMonde(*recovered, false);
+    const bool opened = OuvreMonde(copy, false);
     Options.FilesFolder = files;
     session_->CurrentFile.clear();
-    session_->Undo().MarkModified();
-  }
+    return opened;
+  });
   autosave_->SetInterval(Options.AutosaveMinutes);
   adapter_->Refresh();
   frameLoop_->Start();

@@ -54,6 +54,8 @@ TEST_F(FileCommandsTest, SaveAsReopenAndSaveToTheCurrentFile) {
   EXPECT_FALSE(session.IsModified());
   EXPECT_FALSE(session.Undo().CanUndo());
   EXPECT_NE(WorldBytes(session), saved);
+  // The torus was selected when saved; reopened, nothing is.
+  for (const auto& child : session.World().Children()) EXPECT_FALSE(child->ShowAxes);
 }
 
 TEST_F(FileCommandsTest, AnimationsCallForAnm) {

@@ -71,7 +71,7 @@ TEST_F(Recovery, AKilledEditorsWorldIsOfferedBackAsModified) {
   WriteUserOptions("0", test::kNoViews);
   dialogs_.Queue(true);  // "Recover the unsaved world of ...?"
   TFObjet& window = Start();
-  ASSERT_EQ(dialogs_.Asked().size(), 1u);
+  ASSERT_EQ(dialogs_.Asked().size(), 1u) << dialogs_.Asked().back().text;
   EXPECT_NE(dialogs_.Asked()[0].text.find("Recover"), std::string::npos);
   EXPECT_EQ(test::WorldBytes(window.Session()), edited);
   EXPECT_TRUE(window.Session().IsModified());

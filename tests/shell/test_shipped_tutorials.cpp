@@ -155,6 +155,9 @@ TEST_F(ShippedTutorials, PlayedFromTheMenuEveryStepPointsSomewhere) {
           },
           30000))
           << item->text().toStdString();
+      // The editor has read the player's goodbye before the next tutorial is chosen, as a
+      // person's click would come after it.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Tutorials().PlayerKnown(); }, 10000));
       ++played;
     }
   }

@@ -99,6 +99,7 @@ class UnderWindowManager : public test::ShellTest {
 };
 
 TEST_F(UnderWindowManager, TheStripsTitleBarIsOnTheScreen) {
+  WriteUserOptions("0", "");
   TFObjet& window = Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   // The frame at the corner, the client area below the title bar.
@@ -106,8 +107,8 @@ TEST_F(UnderWindowManager, TheStripsTitleBarIsOnTheScreen) {
   EXPECT_TRUE(WaitFor([&] {
     const QPoint corner = window.frameGeometry().topLeft();
     return std::abs(corner.x()) <= 1 && std::abs(corner.y()) <= 1;
-  }))
-      << window.frameGeometry().x() << "," << window.frameGeometry().y();
+  })) << window.frameGeometry().x()
+      << "," << window.frameGeometry().y();
   EXPECT_GT(window.geometry().top(), 0);
 }
 
