@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTreeView>
+#include <QWidget>
 
 #include "editing/animation_commands.h"
 #include "editing/editor_session.h"
@@ -77,7 +78,30 @@ Host& Filled() {
   return *host;
 }
 
-// Creating and showing the window until its tree is first painted.
+// Processes events until the widget has been painted once.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QWidget& widget) : widget_(widget) { widget_.installEventFilter(this); }
+  ~PaintWatch() override { widget_.removeEventFilter(this); }
+  PaintWatch(const PaintWatch&) = delete;
+  PaintWatch& operator=(const PaintWatch&) = delete;
+  void Wait() {
+    while (!painted_) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted_ = true;
+    return false;
+  }
+
+ private:
+  QWidget& widget_;
+  bool painted_ = false;
+};
+
+// Creating the window, filling its tree as an open does and showing it, until the tree is first
+// painted. The first run includes the toolkit's own first-widget costs (styles, fonts).
 void BM_OpenToFirstPaint(benchmark::State& state) {
   App();
   Host& host = Filled();
@@ -85,28 +109,63 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
     QElapsedTimer timer;
     timer.start();
     TForm_Anim form(host);
+    PaintWatch watch(*form.TreeView1().viewport());
     form.show();
     form.Rebuild();
-    bool painted = false;
-    struct Watch : QObject {
-      bool* painted;
-      bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) *painted = true;
-        return false;
-      }
-    } watch;
-    watch.painted = &painted;
-    form.TreeView1().viewport()->installEventFilter(&watch);
-    while (!painted) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    watch.Wait();
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
-    form.TreeView1().viewport()->removeEventFilter(&watch);
   }
   state.counters["nodes"] = 100 * 1001;
 }
 BENCHMARK(BM_OpenToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// An add-frame on that model with the window shown: the capture of 10,000 objects, the undo
-// step and the tree's new row.
+// The main window's animation button on a loaded model: the window, made at start-up and filled
+// by the open while hidden, is shown until its tree is first painted.
+void BM_ShowToFirstPaint(benchmark::State& state) {
+  App();
+  Host& host = Filled();
+  TForm_Anim form(host);
+  host.session.Events().AnimationsChanged();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    {
+      PaintWatch watch(*form.TreeView1().viewport());
+      form.show();
+      watch.Wait();
+    }
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
+    form.close();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ShowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A world opened while the window is shown: the tree is filled again (every animation node
+// expanded, the first node selected) and painted.
+void BM_OpenWorldWhileShown(benchmark::State& state) {
+  App();
+  Host& host = Filled();
+  TForm_Anim form(host);
+  form.show();
+  form.Rebuild();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    {
+      PaintWatch watch(*form.TreeView1().viewport());
+      host.session.Events().AnimationsChanged();
+      watch.Wait();
+    }
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
+  }
+}
+BENCHMARK(BM_OpenWorldWhileShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// An add-frame on that model with the window shown and every animation expanded: the capture of
+// 10,000 objects, the undo step, the tree's new row selected and painted.
 void BM_AddFrame(benchmark::State& state) {
   App();
   Host& host = Filled();
@@ -115,34 +174,46 @@ void BM_AddFrame(benchmark::State& state) {
   form.Rebuild();
   QApplication::processEvents();
   host.session.SetAnimationCursor({50, 10});
+  QApplication::processEvents();
   for (auto _ : state) {
     AjouteFrame(host.session);
     QApplication::processEvents();
   }
-  state.PauseTiming();
+  // The loop's timing has ended: the shared model gets its frames back untimed.
   while (host.session.Undo().CanUndo()) host.session.Undo().Undo();
   host.session.Undo().Clear();
-  state.ResumeTiming();
+  QApplication::processEvents();
 }
 BENCHMARK(BM_AddFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-// The tree's part of a playback tick: following the playing animation (here a new animation
-// at every tick, the worst case) and the position panels.
-void BM_PlaybackTickTreeUpdate(benchmark::State& state) {
+// The window's part of a playback tick while playing (tree collapsed, model compacted):
+// following the player and repainting what changed. Argument 1: a new animation at every tick,
+// the worst case; 0: the next frame of the same animation.
+void BM_PlaybackTick(benchmark::State& state) {
   App();
   Host& host = Filled();
   TForm_Anim form(host);
   form.show();
   form.Rebuild();
   QApplication::processEvents();
-  int a = 0;
+  form.PlayStop(true);
+  QApplication::processEvents();
+  TObjAnimations& model = host.session.Animations();
+  const bool newAnimation = state.range(0) != 0;
+  int tick = 0;
   for (auto _ : state) {
-    const int previous = host.session.Animations().Current;
-    host.session.Animations().Current = a = (a + 1) % 100;
+    ++tick;
+    const int previous = model.Current;
+    if (newAnimation) model.Current = tick % 100;
+    TObjAnimation& playing = model.Animations[static_cast<std::size_t>(model.Current)];
+    playing.CurrentFrame = tick % 1000;
     form.FollowPlayback(previous);
+    QApplication::processEvents();
   }
+  form.PlayStop(false);
+  QApplication::processEvents();
 }
-BENCHMARK(BM_PlaybackTickTreeUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaybackTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zelmor
