@@ -120,7 +120,8 @@ Qt::ItemFlags AnimationTreeModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::ItemIsDropEnabled;
   Qt::ItemFlags f =
       Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-  if (!NodeOf(index).IsFrame()) f |= Qt::ItemIsEditable;
+  // Frames are leaves: the view lays their rows out without asking for children.
+  f |= index.internalId() == kAnimationRow ? Qt::ItemIsEditable : Qt::ItemNeverHasChildren;
   return f;
 }
 

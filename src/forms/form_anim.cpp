@@ -47,6 +47,14 @@ QRect AnimationTree::NodeRect(const QModelIndex& index) const {
   return QRect(cell.left(), cell.top(), icon + text + 12, cell.height());
 }
 
+void AnimationTree::ExpandTopLevel() {
+  // While a layout is pending, expand() only notes the node; expanding shown nodes one by one
+  // would insert each one's rows among all those already laid out.
+  scheduleDelayedItemsLayout();
+  const QModelIndex root = rootIndex();
+  for (int i = 0; i < model()->rowCount(root); ++i) expand(model()->index(i, 0, root));
+}
+
 void AnimationTree::dragEnterEvent(QDragEnterEvent* event) {
   if (event->source() == this && (!AcceptsDrag || AcceptsDrag()))
     event->acceptProposedAction();
@@ -227,7 +235,7 @@ void TForm_Anim::BuildWidgets() {
   time_->setObjectName(QStringLiteral("StatusTime"));
   statusBar1_->addWidget(panel0_);
   statusBar1_->addWidget(panel1_);
-  statusBar1_->addWidget(time_, 1);
+  statusBar1_->addWidget(time_);
   layout->addWidget(statusBar1_);
 }
 
@@ -248,7 +256,32 @@ void TForm_Anim::ApplyLanguage() {
     }
   }
   SpeedChanged(trackBar1_->value());
+  SizePositionPanels();
   ShowPosition();
+}
+
+void TForm_Anim::SizePositionPanels() {
+  const auto fit = [](QLabel* label, const QString& widest, int minimumWidth) {
+    label->setMinimumSize(0, 0);
+    label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QString shown = label->text();
+    label->setText(widest);
+    QSize size = label->sizeHint();
+    size.setWidth(std::max(size.width(), minimumWidth));
+    label->setText(shown);
+    label->setFixedSize(size);
+  };
+  fit(panel1_, PositionText(9999, 99999), 50);
+  fit(time_, TimeText(99999.99), 0);
+}
+
+QString TForm_Anim::PositionText(int animation, int frame) const {
+  return Q(Text("Animations\\Animation")) + QString::asprintf(" : %d  ", animation) +
+         QStringLiteral("\n") + Q(Text("Animations\\Frame")) + QString::asprintf(" : %d", frame);
+}
+
+QString TForm_Anim::TimeText(double seconds) {
+  return QString::asprintf("%.2f s", seconds);
 }
 
 void TForm_Anim::ApplyImages() {
@@ -260,10 +293,6 @@ void TForm_Anim::ApplyImages() {
   for (const auto& [button, index] : buttonImages_) button->setIcon(image(index));
   model_->SetImages(
       {image(kNodeImages), image(kNodeImages + 1), image(kNodeImages + 2), image(kNodeImages + 3)});
-}
-
-void TForm_Anim::ExpandAnimations() {
-  for (int i = 0; i < model_->rowCount(); ++i) tree_->expand(model_->index(i, 0));
 }
 
 void TForm_Anim::SetButtonSize(int size) {
@@ -367,11 +396,8 @@ void TForm_Anim::ShowPosition() {
     a = session_.AnimationCursor().Animation;
     f = session_.AnimationCursor().FrameIndex();
   }
-  panel1_->setText(Q(Text("Animations\\Animation")) + QString::asprintf(" : %d  ", a) +
-                   QStringLiteral("\n") + Q(Text("Animations\\Frame")) +
-                   QString::asprintf(" : %d", f));
-  time_->setText(model.ValidAnimation(a) ? QString::asprintf("%.2f s", FrameTime(model, a, f))
-                                         : QString());
+  panel1_->setText(PositionText(a, f));
+  time_->setText(model.ValidAnimation(a) ? TimeText(FrameTime(model, a, f)) : QString());
 }
 
 void TForm_Anim::Rebuild() {
@@ -391,15 +417,22 @@ void TForm_Anim::Rebuild() {
 void TForm_Anim::SelectAnimationNode(int n) {
   if (!session_.Animations().ValidAnimation(n)) return;
   ++following_;
-  session_.SetAnimationCursor({n, -1});
-  FollowCursor();
+  // A new current node is followed through AnimationCursorChanged.
+  const AnimationNode node{n, -1};
+  if (session_.AnimationCursor() == node)
+    FollowCursor();
+  else
+    session_.SetAnimationCursor(node);
   --following_;
 }
 
 void TForm_Anim::FollowPlayback(int previousAnimation) {
   const TObjActuel actuel = session_.Animations().GetActuel();
-  if (actuel.Animation != previousAnimation) SelectAnimationNode(actuel.Animation);
-  ShowPosition();
+  if (actuel.Animation != previousAnimation &&
+      session_.Animations().ValidAnimation(actuel.Animation))
+    SelectAnimationNode(actuel.Animation);  // shows the position too
+  else
+    ShowPosition();
 }
 
 void TForm_Anim::AnimationsChanged() {

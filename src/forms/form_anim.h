@@ -35,6 +35,8 @@ class AnimationTree : public QTreeView {
   // The rectangle of a node's image and text, in viewport coordinates.
   QRect NodeRect(const QModelIndex& index) const;
   bool Editing() const { return state() == EditingState; }
+  // Expands every top-level node with one layout of the rows, not one per node.
+  void ExpandTopLevel();
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -97,8 +99,13 @@ class TForm_Anim : public QWidget, public ChangeListener {
   // Every animation node expanded. Not QTreeView::expandAll: that keeps a persistent index per
   // node, frames included, which every later row change updates and whose release is quadratic
   // (the window took minutes to close on 100 x 1,000 frames).
-  void ExpandAnimations();
+  void ExpandAnimations() { tree_->ExpandTopLevel(); }
   void SpeedChanged(int position);
+  // The position panels change at every frame of playback: sized once for their widest text,
+  // a new text repaints them without laying the status bar out again.
+  void SizePositionPanels();
+  QString PositionText(int animation, int frame) const;
+  static QString TimeText(double seconds);
   void TreeSelectionChanged(const QModelIndex& current);
   // The tree's rows are changing: selections the view makes meanwhile are not the user's.
   void Changing();

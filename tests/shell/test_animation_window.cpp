@@ -12,6 +12,7 @@
 #include "animation/animation_fixtures.h"
 #include "editing/animation_commands.h"
 #include "editing/drag.h"
+#include "editing/file_commands.h"
 #include "editing/world_edits.h"
 #include "forms/animation_tree_model.h"
 #include "forms/form_anim.h"
@@ -88,6 +89,42 @@ TEST_F(AnimationWindow, NewAnimationsAndTheFirstAddFrameOnAnEmptyTree) {
   QCoreApplication::processEvents();
   EXPECT_EQ(Model().rowCount(), 2);
   EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({1, 0}));
+}
+
+TEST_F(AnimationWindow, AnOpenedWorldShowsEveryAnimationExpandedWithTheFirstNodeSelected) {
+  TFObjet& window = StartShown();
+  window.NouvelObjet("mo_Cube");
+  for (int a = 0; a < 3; ++a) {
+    Trigger("PMTV_NouvelleAnimation");
+    for (int f = 0; f < 30; ++f) Click("ToolButton_AjouteFrame");
+  }
+  const std::filesystem::path file = dir_ / "three.anm";
+  ASSERT_TRUE(WriteWorld(Session(), dialogs_, file));
+  ASSERT_TRUE(window.OuvreMonde(file, false));
+  if (!Form().isVisible()) Button(window, "ToolButton_Anim")->click();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Model().rowCount(), 3);
+  EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({0, -1}));
+  // Every animation node is expanded and its frames are rows of the view, down to the last.
+  const auto expectShown = [&](bool expanded) {
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_EQ(Tree().isExpanded(Model().IndexOf({a, -1})), expanded) << a;
+      const QModelIndex last = Model().IndexOf({a, 30});
+      // Scrolling to a row would expand its parent: only a shown row is looked for.
+      if (!expanded) {
+        EXPECT_FALSE(Tree().visualRect(last).isValid()) << a;
+        continue;
+      }
+      Tree().scrollTo(last);
+      const QRect rect = Tree().visualRect(last);
+      EXPECT_EQ(Tree().indexAt(rect.center()), last) << a;
+    }
+  };
+  expectShown(true);
+  Trigger("PMTV_RduitTout");
+  expectShown(false);
+  Trigger("PMTV_DvelopperTout");
+  expectShown(true);
 }
 
 TEST_F(AnimationWindow, SelectingNodesMovesTheWorldWithoutAStep) {
