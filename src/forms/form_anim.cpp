@@ -1,6 +1,7 @@
 #include "forms/form_anim.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDragMoveEvent>
@@ -346,6 +347,11 @@ bool TForm_Anim::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool TForm_Anim::TreeHasFocus() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == tree_ || tree_->isAncestorOf(focus));
 }
 
 void TForm_Anim::PlayStop(bool play) {

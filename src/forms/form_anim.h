@@ -66,6 +66,8 @@ class TForm_Anim : public QWidget, public ChangeListener {
   // After a playback tick: the tree follows the playing animation.
   void FollowPlayback(int previousAnimation);
   bool Playing() const { return playing_; }
+  // The tree (or its name editor) has the keyboard: keys there are the tree's.
+  bool TreeHasFocus() const;
   // The play and stop buttons' handler.
   void PlayStop(bool play);
   void SetButtonSize(int size);

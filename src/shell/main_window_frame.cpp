@@ -49,7 +49,9 @@ void TFObjet::ShowLabelText(const QString& text, bool red) {
 void TFObjet::PollKeyboard() {
   if (keys_.IsHeld(Qt::Key_F5) && Shortcuts.TutorialNotice) Shortcuts.TutorialNotice();
   if (keys_.IsHeld(Qt::Key_Delete)) {
-    if (Shortcuts.Delete) Shortcuts.Delete();
+    // In the animation tree the key deletes the tree's node (the window does it), not objects.
+    const bool inTree = formAnim_ && formAnim_->isVisible() && formAnim_->TreeHasFocus();
+    if (Shortcuts.Delete && !inTree) Shortcuts.Delete();
     return;
   }
   if (keys_.IsHeld(Qt::Key_F1)) {

@@ -194,6 +194,39 @@ TEST_F(AnimationWindow, TheOnlyFrameIsAskedAboutAndKept) {
   EXPECT_EQ(Model().rowCount(Model().IndexOf({0, -1})), 1);
 }
 
+TEST_F(AnimationWindow, TheDeleteKeyInTheTreeDeletesTheNodeAndLeavesTheWorldsObjects) {
+  TFObjet& window = StartShown();
+  window.NouvelObjet("mo_Cube");
+  ASSERT_EQ(Session().World().Children().size(), 1u);
+  Click("ToolButton_AjouteFrame");
+  Click("ToolButton_AjouteFrame");
+  ClickNode({0, 1});
+  Form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form(), 2000));
+  Tree().setFocus();
+  ASSERT_TRUE(Form().TreeHasFocus());
+  // Held over several passes of the frame loop, which polls the key editor-wide.
+  dialogs_.Queue(true);
+  QTest::keyPress(&Tree(), Qt::Key_Delete);
+  double t = 1;
+  for (int i = 0; i < 5; ++i) Frame(t += 0.02);
+  QTest::keyRelease(&Tree(), Qt::Key_Delete);
+  Frame(t += 0.02);
+  ASSERT_EQ(dialogs_.Asked().size(), 1u);
+  EXPECT_EQ(dialogs_.Asked()[0].text, Session().Text().TextAtPath("Animations\\DeleteFrame"));
+  EXPECT_EQ(Model().rowCount(Model().IndexOf({0, -1})), 1);
+  EXPECT_EQ(Session().World().Children().size(), 1u);
+  // Elsewhere the key still deletes the selected objects.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+  dialogs_.Queue(true);
+  QTest::keyPress(&window, Qt::Key_Delete);
+  Frame(t += 0.02);
+  QTest::keyRelease(&window, Qt::Key_Delete);
+  EXPECT_TRUE(dialogs_.AllAnswered());
+  EXPECT_EQ(Session().World().Children().size(), 0u);
+}
+
 TEST_F(AnimationWindow, DroppingASoundFrameOnAnotherAnimationTakesTheSoundAlong) {
   StartShown();
   Click("ToolButton_AjouteFrame");
