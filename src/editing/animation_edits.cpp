@@ -10,7 +10,7 @@
 namespace zelmor {
 
 AnimationFields AnimationFields::Of(const TObjAnimation& a) {
-  return {a.Nom, a.Loop, a.Suivante, a.NumFrameSon, a.Vitesse, a.FichierSon};
+  return {a.Nom, a.Loop, a.Suivante, a.NumFrameSon, a.FichierSon};
 }
 
 void AnimationFields::ApplyTo(TObjAnimation& a) const {
@@ -18,7 +18,6 @@ void AnimationFields::ApplyTo(TObjAnimation& a) const {
   a.Loop = Loop;
   a.Suivante = Suivante;
   a.NumFrameSon = NumFrameSon;
-  a.Vitesse = Vitesse;
   a.FichierSon = FichierSon;
 }
 
@@ -71,7 +70,8 @@ class HoldingEdit : public Edit, public HeldStates {
   EditorSession& session_;
 };
 
-// An animation in the model or held by the edit: Put inserts it, Take removes it.
+// An animation in the model or held by the edit: Put inserts it, Take removes it. The speed is
+// a setting: an animation put back plays at the present speed when it was changed meanwhile.
 class AnimationPresenceEdit : public HoldingEdit {
  public:
   AnimationPresenceEdit(EditorSession& session, int index, bool inserted,
@@ -80,7 +80,8 @@ class AnimationPresenceEdit : public HoldingEdit {
         index_(index),
         inserted_(inserted),
         held_(std::move(held)),
-        current_(current) {}
+        current_(current),
+        speed_(session.Animations().Vitesse) {}
   void Undo() override { inserted_ ? Take() : Put(); }
   void Redo() override { inserted_ ? Put() : Take(); }
   std::size_t Bytes() const override {
@@ -108,6 +109,7 @@ class AnimationPresenceEdit : public HoldingEdit {
  private:
   void Put() {
     const int before = session_.Animations().Current;
+    if (session_.Animations().Vitesse != speed_) held_->Vitesse = session_.Animations().Vitesse;
     PutInto(session_, index_, std::move(*held_));
     held_.reset();
     RestoreCurrent(before);
@@ -115,6 +117,7 @@ class AnimationPresenceEdit : public HoldingEdit {
   void Take() {
     const int before = session_.Animations().Current;
     held_ = TakeFrom(session_, index_);
+    speed_ = session_.Animations().Vitesse;
     RestoreCurrent(before);
   }
   // The player stands where it stood before the edit was last done or undone.
@@ -128,6 +131,8 @@ class AnimationPresenceEdit : public HoldingEdit {
   bool inserted_;
   std::optional<TObjAnimation> held_;
   int current_;
+  // The player's speed when the held animation was taken out.
+  float speed_;
 };
 
 class AnimationMoveEdit : public Edit {
@@ -234,7 +239,8 @@ class FrameSwapEdit : public HoldingEdit {
   TObjFrame other_;
 };
 
-// Everything the model's Clear takes away, held while the model is cleared.
+// Everything the model's Clear takes away, held while the model is cleared. Clearing sets the
+// speed back to 1; a speed the user set after a swap stays, and the animations put back take it.
 class ClearEdit : public HoldingEdit {
  public:
   explicit ClearEdit(EditorSession& session) : HoldingEdit(session) {}
@@ -253,6 +259,12 @@ class ClearEdit : public HoldingEdit {
   void Swap() {
     TObjAnimations& model = session_.Animations();
     model.Sound().StopAll();
+    const bool speedSet = speedAfter_ && model.Vitesse != *speedAfter_;
+    if (speedSet) {
+      vitesse_ = model.Vitesse;
+      for (TObjAnimation& a : animations_) a.Vitesse = model.Vitesse;
+    }
+    speedAfter_ = vitesse_;
     std::swap(model.Animations, animations_);
     std::swap(model.Base, base_);
     std::swap(model.Vitesse, vitesse_);
@@ -268,6 +280,8 @@ class ClearEdit : public HoldingEdit {
   std::vector<TObjAnimation> animations_;
   TObjFrame base_;
   float vitesse_ = 1.0f;
+  // The model's speed right after the last swap.
+  std::optional<float> speedAfter_;
   int current_ = -1;
   bool compacted_ = false;
 };

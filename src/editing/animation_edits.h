@@ -13,13 +13,13 @@ namespace zelmor {
 // (joining the open transaction). Frame edits touch the frame list alone: what a command does
 // to the animation's sound index goes through SetAnimationFields.
 
-// What an animation holds besides its frames.
+// What an animation holds besides its frames and its speed. The speed is the player's setting
+// (the speed bar), not an edit: undo and redo leave it as the user last set it.
 struct AnimationFields {
   std::string Nom;
   bool Loop = false;
   int Suivante = 0;
   int NumFrameSon = -1;
-  float Vitesse = 1.0f;
   std::string FichierSon;
 
   static AnimationFields Of(const TObjAnimation& animation);

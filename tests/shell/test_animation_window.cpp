@@ -275,6 +275,55 @@ TEST_F(AnimationWindow, TheSpeedBarShowsTheSpeed) {
   }
 }
 
+TEST_F(AnimationWindow, TheSpeedIsASettingThatUndoAndRedoLeaveAlone) {
+  StartShown();
+  Click("ToolButton_AjouteFrame");
+  Click("ToolButton_AjouteFrame");
+  Trigger("PMTV_NouvelleAnimation");
+  ClickNode({0, -1});
+  Trigger("PMTV_Enboucle");
+  ClickNode({1, -1});
+  dialogs_.Queue(true);
+  Trigger("PMTV_Supprimer");
+  ASSERT_EQ(Session().Animations().Count(), 1);
+  const std::size_t steps = Session().Undo().UndoCount();
+  auto* bar = Form().findChild<QSlider*>("TrackBar1");
+  bar->setValue(2);
+  EXPECT_EQ(Session().Undo().UndoCount(), steps);
+  // Undoing the deletion and the loop, then redoing them, keeps every animation at speed 4.
+  TObjAnimations& model = Session().Animations();
+  const auto expectSpeed = [&](float speed, const char* when) {
+    for (const TObjAnimation& a : model.Animations) EXPECT_EQ(a.Vitesse, speed) << when;
+    EXPECT_EQ(model.Vitesse, speed) << when;
+    EXPECT_EQ(bar->value(), static_cast<int>(std::log2(speed))) << when;
+  };
+  window_->UndoClick();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(model.Count(), 2);
+  expectSpeed(4.0f, "undo delete");
+  const bool looped = model.Animations[0].Loop;
+  window_->UndoClick();
+  QCoreApplication::processEvents();
+  EXPECT_NE(model.Animations[0].Loop, looped);
+  expectSpeed(4.0f, "undo loop");
+  window_->RedoClick();
+  window_->RedoClick();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model.Count(), 1);
+  EXPECT_EQ(model.Animations[0].Loop, looped);
+  expectSpeed(4.0f, "redo");
+  // Delete all sets the speed back to 1; one set afterwards is kept by its undo.
+  dialogs_.Queue(true);
+  Trigger("PMTV_SupprimeTout");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), 0);
+  bar->setValue(-1);
+  window_->UndoClick();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(model.Count(), 1);
+  expectSpeed(0.5f, "undo delete all");
+}
+
 TEST_F(AnimationWindow, CloseBoxThenOneClickOnTheMainButtonShowsItAgain) {
   TFObjet& window = StartShown();
   QToolButton* anim = Button(window, "ToolButton_Anim");
