@@ -465,8 +465,19 @@ void TForm_Anim::FollowCursor() {
   ++following_;
   if (index.isValid()) {
     if (index.parent().isValid() && !playing_) tree_->expand(index.parent());
-    tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
+    if (!playing_) {
+      tree_->setCurrentIndex(index);
+      tree_->scrollTo(index);
+    } else {
+      // Following playback, the view scrolls a page at a time: a node that leaves the view
+      // comes to the top with the animations that follow it, instead of every change of
+      // animation scrolling by a row (and repainting the whole view and its scroll bar).
+      tree_->setAutoScroll(false);
+      tree_->setCurrentIndex(index);
+      tree_->setAutoScroll(true);
+      if (!tree_->viewport()->rect().contains(tree_->visualRect(index)))
+        tree_->scrollTo(index, QAbstractItemView::PositionAtTop);
+    }
   } else {
     tree_->selectionModel()->clear();
   }
