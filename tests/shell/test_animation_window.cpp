@@ -397,5 +397,31 @@ TEST_F(AnimationWindow, TheTreeFollowsPlaybackAndStopLeavesTheWorldWhereItIs) {
   EXPECT_EQ(CubeX(), x);
 }
 
+TEST_F(AnimationWindow, PlaybackBringsAnAnimationOutOfSightToTheTopOfTheTree) {
+  StartShown();
+  for (int i = 0; i < 40; ++i) Trigger("PMTV_NouvelleAnimation");
+  Form().resize(Form().width(), 300);
+  Click("ToolButton_Lecture");
+  ASSERT_TRUE(Form().Playing());
+  const auto top = [&] { return Tree().indexAt(QPoint(30, 2)); };
+  const auto follow = [&](int n) {
+    Form().SelectAnimationNode(n);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({n, -1})) << n;
+  };
+  follow(0);
+  EXPECT_EQ(top(), Model().IndexOf({0, -1}));
+  follow(1);
+  EXPECT_EQ(top(), Model().IndexOf({0, -1}));
+  follow(30);
+  EXPECT_EQ(top(), Model().IndexOf({30, -1}));
+  // The next ones are in sight already: the view stays.
+  follow(31);
+  follow(32);
+  EXPECT_EQ(top(), Model().IndexOf({30, -1}));
+  follow(2);
+  EXPECT_EQ(top(), Model().IndexOf({2, -1}));
+}
+
 }  // namespace
 }  // namespace zelmor
