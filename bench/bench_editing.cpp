@@ -2,6 +2,8 @@
 // deletion, the history's growth for one move, and picking under the mouse.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "editing/drag.h"
 #include "editing/editor_session.h"
 #include "editing/object_commands.h"
@@ -39,11 +41,11 @@ void BM_DragStep(benchmark::State& state) {
     selected.push_back(&session.World().Child(i * 10));
   session.Selected().SelectMany(selected);
   Transaction drag(session.Undo(), "move");
+  // Kept between moves, as the renderer keeps its own.
   DrawList list;
   const glm::mat4 view(1.0f);
   for (auto _ : state) {
     MoveSelection(session, {0.01f, 0.0f, 0.0f});
-    list = DrawList();
     list.Collect(session.Scene().Root(), view, true);
     benchmark::DoNotOptimize(list.InstanceCount());
   }
@@ -78,15 +80,16 @@ void BM_UndoRedoDelete(benchmark::State& state) {
 BENCHMARK(BM_UndoRedoDelete)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteAll(benchmark::State& state) {
+  std::unique_ptr<EditorSession> session;
   for (auto _ : state) {
+    // The previous world goes and the next is made outside the timing.
     state.PauseTiming();
-    EditorSession session;
-    FillWorld(session, 10000);
+    session = std::make_unique<EditorSession>();
+    FillWorld(*session, 10000);
     std::vector<TGLBaseSceneObject*> all;
-    for (const auto& child : session.World().Children()) all.push_back(child.get());
+    for (const auto& child : session->World().Children()) all.push_back(child.get());
     state.ResumeTiming();
-    RemoveObjects(session, all);
-    state.PauseTiming();
+    RemoveObjects(*session, all);
   }
 }
 BENCHMARK(BM_DeleteAll)->Unit(benchmark::kMillisecond)->Iterations(5);

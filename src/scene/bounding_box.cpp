@@ -5,15 +5,14 @@
 namespace zelmor {
 
 BoundingBox Transformed(const BoundingBox& box, const glm::mat4& m) {
-  BoundingBox out;
-  for (int i = 0; i < 8; ++i) {
-    glm::vec3 corner((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
-                     (i & 4) ? box.max.z : box.min.z);
-    glm::vec3 p = glm::vec3(m * glm::vec4(corner, 1));
-    out.min = i == 0 ? p : glm::min(out.min, p);
-    out.max = i == 0 ? p : glm::max(out.max, p);
-  }
-  return out;
+  // From the centre and the half extents: the box of the eight transformed corners for any
+  // affine matrix, at a third of the cost.
+  const glm::vec3 centre = (box.min + box.max) * 0.5f;
+  const glm::vec3 half = (box.max - box.min) * 0.5f;
+  const glm::vec3 c = glm::vec3(m * glm::vec4(centre, 1));
+  glm::vec3 e(0);
+  for (int column = 0; column < 3; ++column) e += glm::abs(glm::vec3(m[column])) * half[column];
+  return {c - e, c + e};
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
@@ -53,6 +54,21 @@ struct Walker {
   const Ray& ray;
   const std::vector<const TGLBaseSceneObject*>& ignored;
   PickHit best{nullptr, std::numeric_limits<float>::max()};
+  // Objects of one shape share their mesh: its box is found once per pick.
+  std::unordered_map<const ShapeMesh*, BoundingBox> boxes;
+
+  const BoundingBox& LocalBox(const ShapeMesh& mesh) {
+    auto [it, inserted] = boxes.try_emplace(&mesh);
+    if (inserted) {
+      BoundingBox& box = it->second;
+      box = {mesh.positions.front(), mesh.positions.front()};
+      for (const auto& p : mesh.positions) {
+        box.min = glm::min(box.min, p);
+        box.max = glm::max(box.max, p);
+      }
+    }
+    return it->second;
+  }
 
   void Visit(const TGLBaseSceneObject& object, const glm::mat4& parentMatrix) {
     if (!object.Visible) return;
@@ -63,12 +79,7 @@ struct Walker {
   }
 
   void Test(const TGLBaseSceneObject& object, const ShapeMesh& mesh, const glm::mat4& m) {
-    BoundingBox local{mesh.positions.front(), mesh.positions.front()};
-    for (const auto& p : mesh.positions) {
-      local.min = glm::min(local.min, p);
-      local.max = glm::max(local.max, p);
-    }
-    float boxDistance = HitBox(ray, Transformed(local, m));
+    float boxDistance = HitBox(ray, Transformed(LocalBox(mesh), m));
     if (boxDistance < 0 || boxDistance > best.distance) return;
     // In the object's own frame with an unnormalised direction, t stays a world distance.
     glm::mat4 inv = glm::inverse(m);
@@ -89,7 +100,7 @@ struct Walker {
 
 PickHit PickObject(const TGLBaseSceneObject& root, const Ray& ray,
                    const std::vector<const TGLBaseSceneObject*>& ignored) {
-  Walker walker{ray, ignored};
+  Walker walker{ray, ignored, {nullptr, std::numeric_limits<float>::max()}, {}};
   glm::mat4 rootMatrix = root.AbsoluteMatrix();
   for (const auto& child : root.Children()) walker.Visit(*child, rootMatrix);
   if (!walker.best.object) return {};

@@ -33,15 +33,23 @@ class Key {
   std::string bytes_;
 };
 
+// Meshes stay cached while used and, up to a bound, after: a mesh that nobody holds at the
+// moment (a pick or an export walking the world) is not built again for every object.
+constexpr std::size_t kCacheBound = 512;
+
 template <class Build>
 std::shared_ptr<const ShapeMesh> Shared(std::string key, Build build) {
   static std::mutex mutex;
-  static std::unordered_map<std::string, std::weak_ptr<const ShapeMesh>> cache;
+  static std::unordered_map<std::string, std::shared_ptr<const ShapeMesh>> cache;
   std::lock_guard lock(mutex);
   auto& slot = cache[key];
-  if (auto mesh = slot.lock()) return mesh;
+  if (slot) return slot;
   auto mesh = std::make_shared<const ShapeMesh>(build());
   slot = mesh;
+  if (cache.size() > kCacheBound) {
+    // The meshes held by the cache alone go (the new one is held here too).
+    std::erase_if(cache, [](const auto& entry) { return entry.second.use_count() == 1; });
+  }
   return mesh;
 }
 
