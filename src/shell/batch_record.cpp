@@ -142,7 +142,7 @@ void RecordVideo(const RecordCall& call, Container container, AnimationFilm& fil
   bool soundStarted = !sound;
   ProgressLine progress(err, "recording " + call.out.string());
   RenderFilm(
-      film, call.fps, context, renderer,
+      film, call.fps, context, renderer, *recorder.Buffers(),
       [&](Picture&& picture, double seconds) {
         now = seconds;
         recorder.AddPicture(std::move(picture));
@@ -164,7 +164,7 @@ void RecordImages(const RecordCall& call, const ImageSequenceNames& names, Anima
   ProgressLine progress(err, "recording " + call.out.string());
   try {
     RenderFilm(
-        film, call.fps, context, renderer,
+        film, call.fps, context, renderer, *recorder.Buffers(),
         [&](Picture&& picture, double) { recorder.AddPicture(std::move(picture)); },
         [&](std::int64_t done, std::int64_t total) { progress.Show(done, total); });
     recorder.Close();
@@ -214,15 +214,21 @@ bool ParseRecordCall(const std::vector<std::string>& args, RecordCall& call, std
 }
 
 void RenderFilm(AnimationFilm& film, int fps, OffscreenContext& context, Renderer& renderer,
-                const std::function<void(Picture&&, double)>& sink,
+                PictureBuffers& buffers, const std::function<void(Picture&&, double)>& sink,
                 const std::function<void(std::int64_t, std::int64_t)>& progress) {
   const std::int64_t count = film.timeline.PictureCount(fps);
   for (std::int64_t k = 0; k < count; ++k) {
     const double seconds = static_cast<double>(k) / fps;
     ShowAnimationAt(film.model, film.animation, film.timeline, seconds);
-    Picture picture{context.Width(), context.Height(),
-                    context.RenderToImage(renderer, film.root, film.camera, film.options)};
-    if (sink) sink(std::move(picture), seconds);
+    context.MakeCurrent();
+    renderer.Render(film.root, film.camera, context.Width(), context.Height(), film.options);
+    Picture picture = buffers.Take(context.Width(), context.Height(), true);
+    context.ReadPixelsInto(picture.rgba.data());
+    if (sink) {
+      sink(std::move(picture), seconds);
+    } else {
+      buffers.Give(std::move(picture));
+    }
     if (progress) progress(k + 1, count);
   }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "media/recorders.h"
@@ -85,6 +86,33 @@ TEST(VideoRecorder, PicturesArePlacedAtTheTimeTheyWereTaken) {
     for (const Picture& p : read.pictures) shown.push_back(ColourIndex(p));
     EXPECT_EQ(shown, expected) << encoder;
   }
+}
+
+// A view's picture comes to the recorder after it was drawn, and again while the view is not
+// drawn anew: it shows from the time it was drawn, and a repeat changes nothing.
+TEST(VideoRecorder, AViewsPictureShowsFromWhenItWasDrawn) {
+  TempDir dir;
+  ManualClock clock;
+  const auto first = std::make_shared<const Picture>(SolidPicture(64, 48, kPalette[0]));
+  const auto second = std::make_shared<const Picture>(SolidPicture(64, 48, kPalette[1]));
+  {
+    VideoRecorder recorder(dir / "a.avi", SmallAvi(), clock.Get(), VideoRecorder::WhenBusy::Wait);
+    recorder.AddPicture(first);
+    clock.now = 0.1;
+    recorder.AddPicture(first, 0.05);
+    // Drawn at 0.08 s.
+    clock.now = 0.2;
+    recorder.AddPicture(second, 0.12);
+    clock.now = 0.3;
+    recorder.AddPicture(second, 0.22);
+    clock.now = 0.4;
+    recorder.Close();
+    EXPECT_EQ(recorder.FramesPlaced(), 10);
+  }
+  const test::DecodedVideo read = test::ReadVideo(dir / "a.avi", true);
+  std::vector<int> shown;
+  for (const Picture& p : read.pictures) shown.push_back(ColourIndex(p));
+  EXPECT_EQ(shown, (std::vector<int>{0, 0, 1, 1, 1, 1, 1, 1, 1, 1}));
 }
 
 // The same placement when no frame time separates the close and the last picture: the last
