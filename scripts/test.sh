@@ -5,7 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset ci >/dev/null
 cmake --build --preset ci
-# A window test whose display connection is refused by a busy Xvfb gets one more try;
-# a test that fails twice fails the run.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset ci -j2 \
-  --repeat until-pass:2 "$@"
+# Windows on an X server of the run's own (scripts/with-display.sh).
+bash scripts/with-display.sh ctest --preset ci -j2 "$@"

@@ -136,7 +136,7 @@ class ShellTest : public ::testing::Test {
     now_ = time;
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
       window_->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get(), 2000)) << "the editor is not active";
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get(), 10000)) << "the editor is not active";
     }
     window_->GLCadencer1Progress(delta, time);
   }

@@ -202,6 +202,40 @@ TEST_F(ConfigurationTest, AboutBoxShowsTheTitleAndVersionAndItsLinksOpenMailAndS
   EXPECT_EQ(opened[1].toString(), box.findChild<QLabel*>("LabelSiteWeb")->text());
 }
 
+// Keys typed into a dialog are the dialog's: Delete and Ctrl+A held while it is open, with frames
+// running, leave the world behind it as it was (a delete would ask, and nothing is scripted).
+TEST_F(ConfigurationTest, KeysTypedIntoADialogNeverReachTheWorld) {
+  WriteUserOptions("0", kNoViews);
+  TFObjet& window = Start();
+  window.NouvelObjet("mo_Cube");
+  window.NouvelObjet("mo_Sphere");
+  ASSERT_EQ(window.Session().Selected().Size(), 1u);
+  for (const char* button : {"ToolButton_Config", "ToolButton_APropos"}) {
+    WithModalDialog([&] { Button(button).click(); },
+                    [&](QWidget& dialog) {
+                      QTest::keyPress(&dialog, Qt::Key_Delete);
+                      QTest::keyPress(&dialog, Qt::Key_Control);
+                      QTest::keyPress(&dialog, Qt::Key_A, Qt::ControlModifier);
+                      for (int frame = 1; frame <= 5; ++frame) {
+                        window.GLCadencer1Progress(0.02, now_ + frame * 0.02);
+                        QTest::qWait(20);
+                      }
+                      QTest::keyRelease(&dialog, Qt::Key_A, Qt::ControlModifier);
+                      QTest::keyRelease(&dialog, Qt::Key_Control);
+                      QTest::keyRelease(&dialog, Qt::Key_Delete);
+                    });
+    EXPECT_EQ(window.Session().World().Count(), 2) << button;
+    EXPECT_EQ(window.Session().Selected().Size(), 1u) << button;
+  }
+  EXPECT_TRUE(dialogs_.Asked().empty());
+  // The same key typed into the editor itself deletes the selection.
+  dialogs_.Queue(true);
+  QTest::keyPress(&window, Qt::Key_Delete);
+  Frame(now_ + 0.02);
+  QTest::keyRelease(&window, Qt::Key_Delete);
+  EXPECT_EQ(window.Session().World().Count(), 1);
+}
+
 TEST_F(ConfigurationTest, TheProgressWindowStaysOnTopWhileAWorldReadsAndGoesAfter) {
   TFPBar bar;
   bar.Show("Opening", 30);

@@ -1,5 +1,6 @@
 // The editor under a real window manager, on a display of its own: frames, title bars and
 // maximised windows only exist there.
+#include <QProcess>
 #include <QTest>
 #include <QWindow>
 
@@ -110,6 +111,23 @@ TEST_F(UnderWindowManager, TheStripsTitleBarIsOnTheScreen) {
   })) << window.frameGeometry().x()
       << "," << window.frameGeometry().y();
   EXPECT_GT(window.geometry().top(), 0);
+}
+
+// The title the window manager shows is the window's own text, with nothing added to it.
+TEST_F(UnderWindowManager, TitlesAreTheEditorsOwnTexts) {
+  if (!OnPath("xprop")) GTEST_SKIP() << "xprop is needed";
+  WriteUserOptions("0", "");
+  TFObjet& window = Start();
+  TViewForm* view = window.View(ViewKind::kVueFace);
+  ASSERT_NE(view, nullptr);
+  for (QWidget* shown : {static_cast<QWidget*>(&window), static_cast<QWidget*>(view)}) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(shown->winId()), "_NET_WM_NAME"});
+    ASSERT_TRUE(xprop.waitForFinished(5000));
+    EXPECT_EQ(xprop.readAllStandardOutput().trimmed().toStdString(),
+              "_NET_WM_NAME(UTF8_STRING) = \"" + shown->windowTitle().toStdString() + "\"");
+  }
 }
 
 TEST_F(UnderWindowManager, AMaximisedViewKeepsItsNormalPlacement) {
