@@ -118,6 +118,34 @@ std::optional<PcmFormat> SoundFormat(const TObjAnimation& animation, const Recor
   return std::nullopt;
 }
 
+// The video of the film into `file`, which FileErrors name.
+void RecordVideoInto(const std::filesystem::path& file, const VideoFormat& format,
+                     const RecordCall& call, AnimationFilm& film, OffscreenContext& context,
+                     Renderer& renderer, std::ostream& err) {
+  const TObjAnimation& animation = film.model.Animations[static_cast<std::size_t>(film.animation)];
+  const bool withSound = format.audioRate > 0;
+  double now = 0;
+  VideoRecorder recorder(
+      file, format, [&now] { return now; }, VideoRecorder::WhenBusy::Wait);
+  const double soundStart = film.timeline.soundStart;
+  bool soundStarted = !withSound;
+  ProgressLine progress(err, "recording " + call.out.string());
+  RenderFilm(
+      film, call.fps, context, renderer, *recorder.Buffers(),
+      [&](Picture&& picture, double seconds) {
+        now = seconds;
+        recorder.AddPicture(std::move(picture));
+        if (!soundStarted && soundStart < seconds + 1.0 / call.fps) {
+          now = std::max(seconds, soundStart);
+          recorder.AddSound(animation.FichierSon);
+          soundStarted = true;
+        }
+      },
+      [&](std::int64_t done, std::int64_t total) { progress.Show(done, total); });
+  now = static_cast<double>(film.timeline.PictureCount(call.fps)) / call.fps;
+  recorder.Close();
+}
+
 void RecordVideo(const RecordCall& call, Container container, AnimationFilm& film,
                  OffscreenContext& context, Renderer& renderer, std::ostream& err) {
   const TObjAnimation& animation = film.model.Animations[static_cast<std::size_t>(film.animation)];
@@ -135,26 +163,13 @@ void RecordVideo(const RecordCall& call, Container container, AnimationFilm& fil
 
   // Written under a temporary name: a failed call leaves nothing behind.
   PendingFile pending(call.out);
-  double now = 0;
-  VideoRecorder recorder(
-      pending.path(), format, [&now] { return now; }, VideoRecorder::WhenBusy::Wait);
-  const double soundStart = film.timeline.soundStart;
-  bool soundStarted = !sound;
-  ProgressLine progress(err, "recording " + call.out.string());
-  RenderFilm(
-      film, call.fps, context, renderer, *recorder.Buffers(),
-      [&](Picture&& picture, double seconds) {
-        now = seconds;
-        recorder.AddPicture(std::move(picture));
-        if (!soundStarted && soundStart < seconds + 1.0 / call.fps) {
-          now = std::max(seconds, soundStart);
-          recorder.AddSound(animation.FichierSon);
-          soundStarted = true;
-        }
-      },
-      [&](std::int64_t done, std::int64_t total) { progress.Show(done, total); });
-  now = static_cast<double>(film.timeline.PictureCount(call.fps)) / call.fps;
-  recorder.Close();
+  try {
+    RecordVideoInto(pending.path(), format, call, film, context, renderer, err);
+  } catch (const FileError& e) {
+    // The user knows the file by the name asked for, not by its temporary one.
+    if (e.file() != pending.path().string()) throw;
+    throw FileError(call.out.string(), e.fault());
+  }
   pending.Commit();
 }
 

@@ -176,6 +176,17 @@ TEST_F(RecordingCommandsTest, AVideoThatFailsIsToldAndStops) {
     EXPECT_FALSE(recordings.RecordingAvi()) << file;
     EXPECT_EQ(dialogs.Messages().back(), file.string() + ": " + fault);
   }
+  // An encoder that does not open at the view's size (MPEG-4 takes no frame 8192 pixels wide).
+  wanted = "mpeg4";
+  view.width = 8200;
+  dialogs.Queue(dir / "wide.avi");
+  commands.mnEnregistrerAviClick(view, "AVI", dir.path(), false);
+  EXPECT_FALSE(recordings.RecordingAvi());
+  EXPECT_EQ(dialogs.Messages().back().rfind(
+                (dir / "wide.avi").string() + ": the encoder mpeg4 cannot be opened", 0),
+            0u)
+      << dialogs.Messages().back();
+  view.width = 203;
 
   // The disk fills while the video and a sequence run: the video stops with its file named,
   // the sequence goes on.
