@@ -2,6 +2,8 @@
 // against rendering the same pictures alone, in one run. Each iteration films the whole
 // animation (4 s at 25 pictures per second: 100 pictures); "fps" is pictures per second of
 // wall-clock time (Mesa llvmpipe renders on worker threads, the encoder has its own thread).
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -73,52 +75,72 @@ Bench& Shared() {
   return bench;
 }
 
-void Report(benchmark::State& state, std::int64_t pictures) {
+// Processor time of the whole process (every thread: llvmpipe's, the encoder's), in seconds.
+double ProcessSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// "fps": pictures per second of wall-clock time; "cpu_ms": processor time of all threads per
+// picture (the machine's two cores are shared, so wall-clock figures vary with its load).
+void Report(benchmark::State& state, std::int64_t pictures, double cpuSeconds) {
+  state.counters["cpu_ms"] = cpuSeconds * 1000 / static_cast<double>(pictures);
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
   state.counters["pictures"] =
       static_cast<double>(pictures) / static_cast<double>(state.iterations());
 }
 
+// Rendering alone: each picture drawn and read back into memory, as --render does, then
+// dropped.
 void BM_RenderAnimationOnly(benchmark::State& state) {
   Bench& bench = Shared();
   AnimationFilm film = bench.world.Film();
+  PictureBuffers buffers;
   // Warm-up: shape uploads and llvmpipe's shader compilation.
-  RenderFilm(film, kFps, bench.context, bench.renderer, {});
+  RenderFilm(film, kFps, bench.context, bench.renderer, buffers, {});
   std::int64_t pictures = 0;
+  const double cpu = ProcessSeconds();
   for (auto _ : state)
-    RenderFilm(film, kFps, bench.context, bench.renderer, [&](Picture&& picture, double) {
+    RenderFilm(film, kFps, bench.context, bench.renderer, buffers, [&](Picture&& picture, double) {
       benchmark::DoNotOptimize(picture.rgba.data());
+      buffers.Give(std::move(picture));
       ++pictures;
     });
-  Report(state, pictures);
+  Report(state, pictures, ProcessSeconds() - cpu);
 }
 BENCHMARK(BM_RenderAnimationOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 void BM_RecordAnimationMjpegAvi(benchmark::State& state) {
   Bench& bench = Shared();
   AnimationFilm film = bench.world.Film();
-  RenderFilm(film, kFps, bench.context, bench.renderer, {});
+  auto buffers = std::make_shared<PictureBuffers>();
+  RenderFilm(film, kFps, bench.context, bench.renderer, *buffers, {});
   const auto file = std::filesystem::temp_directory_path() / "zelmor-bench-record.avi";
   VideoFormat format;
   format.encoder = "mjpeg";
   format.width = kWidth;
   format.height = kHeight;
   std::int64_t pictures = 0;
+  const double cpu = ProcessSeconds();
   for (auto _ : state) {
     double now = 0;
     VideoRecorder recorder(
-        file, format, [&now] { return now; }, VideoRecorder::WhenBusy::Wait);
-    RenderFilm(film, kFps, bench.context, bench.renderer, [&](Picture&& picture, double seconds) {
-      now = seconds;
-      recorder.AddPicture(std::move(picture));
-      ++pictures;
-    });
+        file, format, [&now] { return now; }, VideoRecorder::WhenBusy::Wait, 8, buffers);
+    RenderFilm(film, kFps, bench.context, bench.renderer, *buffers,
+               [&](Picture&& picture, double seconds) {
+                 now = seconds;
+                 recorder.AddPicture(std::move(picture));
+                 ++pictures;
+               });
     now = static_cast<double>(film.timeline.PictureCount(kFps)) / kFps;
     recorder.Close();
   }
+  const double used = ProcessSeconds() - cpu;
   std::filesystem::remove(file);
-  Report(state, pictures);
+  Report(state, pictures, used);
 }
 BENCHMARK(BM_RecordAnimationMjpegAvi)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 

@@ -64,14 +64,16 @@ std::string EncodeBmp32(const Picture& picture) {
   Put32(out, 2835);
   Put32(out, 0);
   Put32(out, 0);
+  out.resize(kHeaders + pixelBytes);
+  char* q = out.data() + kHeaders;
   for (std::uint32_t y = height; y-- > 0;) {
-    const std::uint8_t* row = picture.rgba.data() + static_cast<std::size_t>(y) * width * 4;
-    for (std::uint32_t x = 0; x < width; ++x) {
+    const std::uint8_t* row = picture.Row(static_cast<int>(y));
+    for (std::uint32_t x = 0; x < width; ++x, q += 4) {
       const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-      out += static_cast<char>(p[2]);
-      out += static_cast<char>(p[1]);
-      out += static_cast<char>(p[0]);
-      out += static_cast<char>(0xFF);
+      q[0] = static_cast<char>(p[2]);
+      q[1] = static_cast<char>(p[1]);
+      q[2] = static_cast<char>(p[0]);
+      q[3] = static_cast<char>(0xFF);
     }
   }
   return out;
@@ -120,8 +122,7 @@ std::string PngEncoder::Encode(const Picture& picture, const std::string& file) 
   check(av_frame_get_buffer(m.frame, 0), "out of memory");
   for (int y = 0; y < picture.height; ++y)
     std::memcpy(m.frame->data[0] + static_cast<std::ptrdiff_t>(y) * m.frame->linesize[0],
-                picture.rgba.data() + static_cast<std::size_t>(y) * picture.width * 4,
-                static_cast<std::size_t>(picture.width) * 4);
+                picture.Row(y), static_cast<std::size_t>(picture.width) * 4);
   check(avcodec_send_frame(m.context, m.frame), "cannot be encoded");
   check(avcodec_receive_packet(m.context, m.packet), "cannot be encoded");
   std::string bytes(reinterpret_cast<const char*>(m.packet->data),

@@ -23,11 +23,13 @@ std::int64_t FramesBefore(double seconds, int fps) {
 }
 
 VideoRecorder::VideoRecorder(std::filesystem::path file, const VideoFormat& format,
-                             RecordingClock clock, WhenBusy whenBusy, std::size_t queue)
+                             RecordingClock clock, WhenBusy whenBusy, std::size_t queue,
+                             std::shared_ptr<PictureBuffers> buffers)
     : file_(std::move(file)),
       format_(format),
       clock_(std::move(clock)),
       whenBusy_(whenBusy),
+      buffers_(buffers ? std::move(buffers) : std::make_shared<PictureBuffers>()),
       video_(std::make_unique<VideoFile>(file_, format)),
       origin_(clock_()),
       thread_(queue) {}
@@ -49,9 +51,15 @@ bool VideoRecorder::Place(std::int64_t frames, bool wait) {
 
 void VideoRecorder::AddPicture(Picture picture) {
   if (closed_) return;
+  AddPicture(SharePicture(std::move(picture), buffers_));
+}
+
+void VideoRecorder::AddPicture(std::shared_ptr<const Picture> taken, double age) {
+  if (closed_) return;
   ThrowIfFailed();
-  const double now = clock_() - origin_;
-  auto taken = std::make_shared<const Picture>(std::move(picture));
+  if (!taken || taken == pending_) return;
+  // Never before the picture handed last: pictures keep their order.
+  const double now = std::max(clock_() - origin_ - std::max(0.0, age), pendingTime_);
   if (pending_) {
     const std::int64_t frames = FramesBefore(now, format_.fps) - placed_;
     // No frame's time fell between the last picture and this one: the last one is never seen.
@@ -102,8 +110,11 @@ void VideoRecorder::Close() {
   thread_.Finish([video] { video->Finish(); });
 }
 
-ImageSequenceRecorder::ImageSequenceRecorder(ImageSequenceNames names, std::size_t queue)
-    : names_(std::move(names)), thread_(queue) {}
+ImageSequenceRecorder::ImageSequenceRecorder(ImageSequenceNames names, std::size_t queue,
+                                             std::shared_ptr<PictureBuffers> buffers)
+    : names_(std::move(names)),
+      buffers_(buffers ? std::move(buffers) : std::make_shared<PictureBuffers>()),
+      thread_(queue) {}
 
 ImageSequenceRecorder::~ImageSequenceRecorder() {
   if (closed_) return;
@@ -116,14 +127,19 @@ ImageSequenceRecorder::~ImageSequenceRecorder() {
 
 void ImageSequenceRecorder::AddPicture(Picture picture) {
   if (closed_) return;
+  AddPicture(SharePicture(std::move(picture), buffers_));
+}
+
+void ImageSequenceRecorder::AddPicture(std::shared_ptr<const Picture> picture) {
+  if (closed_ || !picture) return;
   ThrowIfFailed();
   const int number = ++count_;
   thread_.Post(
       [this, number, picture = std::move(picture)] {
         const std::filesystem::path file = names_.Name(number);
         const std::string bytes = names_.Kind() == ImageKind::Bmp
-                                      ? EncodeBmp32(picture)
-                                      : png_.Encode(picture, file.string());
+                                      ? EncodeBmp32(*picture)
+                                      : png_.Encode(*picture, file.string());
         WriteImageFile(file, bytes);
         written_ = number;
       },

@@ -43,9 +43,11 @@ class VideoRecorder {
   };
 
   // Creates the file (throws FileError: no write right, an encoder that does not open, ...).
-  // The recording's time 0 is the clock's reading when the file is open.
+  // The recording's time 0 is the clock's reading when the file is open. Pictures' buffers go
+  // back to `buffers` once encoded (none: the recorder keeps its own).
   VideoRecorder(std::filesystem::path file, const VideoFormat& format, RecordingClock clock,
-                WhenBusy whenBusy = WhenBusy::DropPicture, std::size_t queue = 8);
+                WhenBusy whenBusy = WhenBusy::DropPicture, std::size_t queue = 8,
+                std::shared_ptr<PictureBuffers> buffers = nullptr);
   // Closes the file keeping what was recorded (errors are lost: call Close).
   ~VideoRecorder();
   VideoRecorder(const VideoRecorder&) = delete;
@@ -53,6 +55,11 @@ class VideoRecorder {
 
   // A picture taken now. Throws FileError when the encoder thread has failed.
   void AddPicture(Picture picture);
+  // A picture taken `age` seconds ago (a view's picture read back after it was drawn). The
+  // picture handed last again (a view not drawn since) changes nothing: it stays on show.
+  void AddPicture(std::shared_ptr<const Picture> picture, double age = 0);
+  // Where the buffers of pictures for this recorder come from and go back to.
+  const std::shared_ptr<PictureBuffers>& Buffers() const { return buffers_; }
   // A sound (a WAV image) that starts now; nothing without an audio track. A sound the track
   // cannot take (not PCM) is left out and counted.
   void AddSound(std::string_view wav);
@@ -78,6 +85,7 @@ class VideoRecorder {
   VideoFormat format_;
   RecordingClock clock_;
   WhenBusy whenBusy_;
+  std::shared_ptr<PictureBuffers> buffers_;
   std::unique_ptr<VideoFile> video_;
   double origin_ = 0;
   std::shared_ptr<const Picture> pending_;  // the last picture, its frames not yet decided
@@ -101,13 +109,16 @@ class VideoRecorder {
 // AddPicture waits, so no picture is lost.
 class ImageSequenceRecorder {
  public:
-  explicit ImageSequenceRecorder(ImageSequenceNames names, std::size_t queue = 4);
+  explicit ImageSequenceRecorder(ImageSequenceNames names, std::size_t queue = 4,
+                                 std::shared_ptr<PictureBuffers> buffers = nullptr);
   ~ImageSequenceRecorder();
   ImageSequenceRecorder(const ImageSequenceRecorder&) = delete;
   ImageSequenceRecorder& operator=(const ImageSequenceRecorder&) = delete;
 
   // The next image. Throws FileError when an earlier image could not be written.
   void AddPicture(Picture picture);
+  void AddPicture(std::shared_ptr<const Picture> picture);
+  const std::shared_ptr<PictureBuffers>& Buffers() const { return buffers_; }
   // Writes the images still queued; throws the first FileError of the recording.
   void Close();
   void ThrowIfFailed() const { thread_.ThrowIfFailed(); }
@@ -120,6 +131,7 @@ class ImageSequenceRecorder {
 
  private:
   ImageSequenceNames names_;
+  std::shared_ptr<PictureBuffers> buffers_;
   PngEncoder png_;
   int count_ = 0;
   std::atomic<int> written_{0};

@@ -185,7 +185,7 @@ void VideoFile::Impl::Convert(const Picture& picture) {
   if (picture.width == video->width && picture.height == video->height &&
       video->pix_fmt == AV_PIX_FMT_YUV420P) {
     // A third of the general scaler's time for the usual case.
-    RgbaToYuv420(picture.rgba.data(), picture.width, picture.height,
+    RgbaToYuv420(picture.Row(0), picture.RowStep(), picture.width, picture.height,
                  video->color_range == AVCOL_RANGE_JPEG, frame->data[0], frame->linesize[0],
                  frame->data[1], frame->linesize[1], frame->data[2], frame->linesize[2]);
     return;
@@ -202,8 +202,9 @@ void VideoFile::Impl::Convert(const Picture& picture) {
                              video->color_range == AVCOL_RANGE_JPEG ? 1 : 0, 0, 1 << 16, 1 << 16);
     scalerConfigured = s;
   }
-  const std::uint8_t* source[4] = {picture.rgba.data(), nullptr, nullptr, nullptr};
-  const int stride[4] = {picture.width * 4, 0, 0, 0};
+  // A picture stored bottom row first is read upwards: the scaler takes a negative stride.
+  const std::uint8_t* source[4] = {picture.Row(0), nullptr, nullptr, nullptr};
+  const int stride[4] = {static_cast<int>(picture.RowStep()), 0, 0, 0};
   sws_scale(s, source, stride, 0, picture.height, frame->data, frame->linesize);
 }
 

@@ -37,20 +37,21 @@ void ViewRecordings::StartAvi(const std::filesystem::path& file, const std::stri
   }
   // A live view never waits for the encoder: a picture it is too slow for is dropped and the
   // one before stays on screen for its time.
-  video_ =
-      std::make_unique<VideoRecorder>(file, format, clock_, VideoRecorder::WhenBusy::DropPicture);
+  video_ = std::make_unique<VideoRecorder>(file, format, clock_,
+                                           VideoRecorder::WhenBusy::DropPicture, 8, buffers_);
 }
 
 void ViewRecordings::StartBmps(const std::filesystem::path& chosen) {
   if (images_) return;
-  images_ = std::make_unique<ImageSequenceRecorder>(ImageSequenceNames::ForBmpChoice(chosen));
+  images_ = std::make_unique<ImageSequenceRecorder>(ImageSequenceNames::ForBmpChoice(chosen), 4,
+                                                    buffers_);
   bmpCounter_ = 0;
 }
 
-void ViewRecordings::AddAviFrame(const Picture& picture) {
+void ViewRecordings::AddAviFrame(std::shared_ptr<const Picture> picture, double age) {
   if (!video_) return;
   try {
-    video_->AddPicture(picture);
+    video_->AddPicture(std::move(picture), age);
   } catch (const FileError&) {
     // The recording stops; its first error is the one to tell.
     std::unique_ptr<VideoRecorder> failed = std::move(video_);
@@ -62,7 +63,7 @@ void ViewRecordings::AddAviFrame(const Picture& picture) {
   }
 }
 
-void ViewRecordings::AddBmpFrame(Picture picture) {
+void ViewRecordings::AddBmpFrame(std::shared_ptr<const Picture> picture) {
   if (!images_) return;
   try {
     images_->AddPicture(std::move(picture));

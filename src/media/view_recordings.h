@@ -51,9 +51,19 @@ class ViewRecordings {
   // are overwritten. Nothing when a BMP recording runs already.
   void StartBmps(const std::filesystem::path& chosen);
 
-  // The frame loop's steps, with the view's current picture (top row first, RGBA).
-  void AddAviFrame(const Picture& picture);
-  void AddBmpFrame(Picture picture);
+  // The frame loop's steps, with the view's current picture. The picture may be shared by both
+  // steps and handed again while the view is not drawn anew; `age`: seconds since it was drawn.
+  void AddAviFrame(std::shared_ptr<const Picture> picture, double age = 0);
+  void AddBmpFrame(std::shared_ptr<const Picture> picture);
+  void AddAviFrame(const Picture& picture) {
+    AddAviFrame(std::make_shared<const Picture>(picture));
+  }
+  void AddBmpFrame(Picture picture) {
+    AddBmpFrame(std::make_shared<const Picture>(std::move(picture)));
+  }
+  // Buffers for the view's pictures: the recordings give them back once encoded.
+  PictureBuffers& Buffers() { return *buffers_; }
+  const std::shared_ptr<PictureBuffers>& SharedBuffers() const { return buffers_; }
   // A sound that starts now (the animations' sound service calls it): into the video's track.
   void SoundStarted(std::string_view wav);
 
@@ -65,6 +75,7 @@ class ViewRecordings {
 
  private:
   RecordingClock clock_;
+  std::shared_ptr<PictureBuffers> buffers_ = std::make_shared<PictureBuffers>();
   std::unique_ptr<VideoRecorder> video_;
   std::unique_ptr<ImageSequenceRecorder> images_;
   int bmpCounter_ = 0;

@@ -23,13 +23,12 @@ std::uint8_t Chroma(int value) {
 // Run once per recorded picture: vectorised (the file is built with -O3), with an AVX2 copy
 // chosen at load time where the processor has it.
 __attribute__((target_clones("avx2", "default"))) void RgbaToYuv420(
-    const std::uint8_t* rgba, int width, int height, bool fullRange, std::uint8_t* y, int yStride,
-    std::uint8_t* u, int uStride, std::uint8_t* v, int vStride) {
+    const std::uint8_t* rgba, std::ptrdiff_t rgbaStep, int width, int height, bool fullRange,
+    std::uint8_t* y, int yStride, std::uint8_t* u, int uStride, std::uint8_t* v, int vStride) {
   const Coefficients& c = fullRange ? kFull : kVideo;
-  const int rowBytes = width * 4;
   for (int row = 0; row < height; row += 2) {
-    const std::uint8_t* top = rgba + static_cast<std::ptrdiff_t>(row) * rowBytes;
-    const std::uint8_t* bottom = top + rowBytes;
+    const std::uint8_t* top = rgba + static_cast<std::ptrdiff_t>(row) * rgbaStep;
+    const std::uint8_t* bottom = top + rgbaStep;
     std::uint8_t* y0 = y + static_cast<std::ptrdiff_t>(row) * yStride;
     std::uint8_t* y1 = y0 + yStride;
     std::uint8_t* uRow = u + static_cast<std::ptrdiff_t>(row / 2) * uStride;

@@ -204,6 +204,13 @@ std::vector<std::uint8_t> OffscreenContext::ReadPixels() {
   return pixels;
 }
 
+void OffscreenContext::ReadPixelsInto(std::uint8_t* pixels) {
+  MakeCurrent();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}
+
 std::vector<std::uint8_t> OffscreenContext::RenderToImage(Renderer& renderer,
                                                           const TGLBaseSceneObject& sceneRoot,
                                                           const TGLCamera& camera,

@@ -35,6 +35,11 @@ class OffscreenContext {
 
   // The framebuffer's pixels: width x height RGBA8, top row first.
   std::vector<std::uint8_t> ReadPixels();
+  // The framebuffer's pixels into `pixels` (Width() x Height() x 4 bytes) as OpenGL stores them:
+  // RGBA8, bottom row first. A sequence of pictures reads into buffers it reuses, without the
+  // flip. (A read through pixel-pack buffers, a picture late, took twice as long on Mesa's
+  // software renderer: the read is done by the processor either way.)
+  void ReadPixelsInto(std::uint8_t* pixels);
 
   // Draws the scene into the framebuffer and returns its pixels (as ReadPixels).
   std::vector<std::uint8_t> RenderToImage(Renderer& renderer, const TGLBaseSceneObject& sceneRoot,

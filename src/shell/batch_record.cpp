@@ -118,6 +118,34 @@ std::optional<PcmFormat> SoundFormat(const TObjAnimation& animation, const Recor
   return std::nullopt;
 }
 
+// The video of the film into `file`, which FileErrors name.
+void RecordVideoInto(const std::filesystem::path& file, const VideoFormat& format,
+                     const RecordCall& call, AnimationFilm& film, OffscreenContext& context,
+                     Renderer& renderer, std::ostream& err) {
+  const TObjAnimation& animation = film.model.Animations[static_cast<std::size_t>(film.animation)];
+  const bool withSound = format.audioRate > 0;
+  double now = 0;
+  VideoRecorder recorder(
+      file, format, [&now] { return now; }, VideoRecorder::WhenBusy::Wait);
+  const double soundStart = film.timeline.soundStart;
+  bool soundStarted = !withSound;
+  ProgressLine progress(err, "recording " + call.out.string());
+  RenderFilm(
+      film, call.fps, context, renderer, *recorder.Buffers(),
+      [&](Picture&& picture, double seconds) {
+        now = seconds;
+        recorder.AddPicture(std::move(picture));
+        if (!soundStarted && soundStart < seconds + 1.0 / call.fps) {
+          now = std::max(seconds, soundStart);
+          recorder.AddSound(animation.FichierSon);
+          soundStarted = true;
+        }
+      },
+      [&](std::int64_t done, std::int64_t total) { progress.Show(done, total); });
+  now = static_cast<double>(film.timeline.PictureCount(call.fps)) / call.fps;
+  recorder.Close();
+}
+
 void RecordVideo(const RecordCall& call, Container container, AnimationFilm& film,
                  OffscreenContext& context, Renderer& renderer, std::ostream& err) {
   const TObjAnimation& animation = film.model.Animations[static_cast<std::size_t>(film.animation)];
@@ -135,26 +163,13 @@ void RecordVideo(const RecordCall& call, Container container, AnimationFilm& fil
 
   // Written under a temporary name: a failed call leaves nothing behind.
   PendingFile pending(call.out);
-  double now = 0;
-  VideoRecorder recorder(
-      pending.path(), format, [&now] { return now; }, VideoRecorder::WhenBusy::Wait);
-  const double soundStart = film.timeline.soundStart;
-  bool soundStarted = !sound;
-  ProgressLine progress(err, "recording " + call.out.string());
-  RenderFilm(
-      film, call.fps, context, renderer,
-      [&](Picture&& picture, double seconds) {
-        now = seconds;
-        recorder.AddPicture(std::move(picture));
-        if (!soundStarted && soundStart < seconds + 1.0 / call.fps) {
-          now = std::max(seconds, soundStart);
-          recorder.AddSound(animation.FichierSon);
-          soundStarted = true;
-        }
-      },
-      [&](std::int64_t done, std::int64_t total) { progress.Show(done, total); });
-  now = static_cast<double>(film.timeline.PictureCount(call.fps)) / call.fps;
-  recorder.Close();
+  try {
+    RecordVideoInto(pending.path(), format, call, film, context, renderer, err);
+  } catch (const FileError& e) {
+    // The user knows the file by the name asked for, not by its temporary one.
+    if (e.file() != pending.path().string()) throw;
+    throw FileError(call.out.string(), e.fault());
+  }
   pending.Commit();
 }
 
@@ -164,7 +179,7 @@ void RecordImages(const RecordCall& call, const ImageSequenceNames& names, Anima
   ProgressLine progress(err, "recording " + call.out.string());
   try {
     RenderFilm(
-        film, call.fps, context, renderer,
+        film, call.fps, context, renderer, *recorder.Buffers(),
         [&](Picture&& picture, double) { recorder.AddPicture(std::move(picture)); },
         [&](std::int64_t done, std::int64_t total) { progress.Show(done, total); });
     recorder.Close();
@@ -214,15 +229,21 @@ bool ParseRecordCall(const std::vector<std::string>& args, RecordCall& call, std
 }
 
 void RenderFilm(AnimationFilm& film, int fps, OffscreenContext& context, Renderer& renderer,
-                const std::function<void(Picture&&, double)>& sink,
+                PictureBuffers& buffers, const std::function<void(Picture&&, double)>& sink,
                 const std::function<void(std::int64_t, std::int64_t)>& progress) {
   const std::int64_t count = film.timeline.PictureCount(fps);
   for (std::int64_t k = 0; k < count; ++k) {
     const double seconds = static_cast<double>(k) / fps;
     ShowAnimationAt(film.model, film.animation, film.timeline, seconds);
-    Picture picture{context.Width(), context.Height(),
-                    context.RenderToImage(renderer, film.root, film.camera, film.options)};
-    if (sink) sink(std::move(picture), seconds);
+    context.MakeCurrent();
+    renderer.Render(film.root, film.camera, context.Width(), context.Height(), film.options);
+    Picture picture = buffers.Take(context.Width(), context.Height(), true);
+    context.ReadPixelsInto(picture.rgba.data());
+    if (sink) {
+      sink(std::move(picture), seconds);
+    } else {
+      buffers.Give(std::move(picture));
+    }
     if (progress) progress(k + 1, count);
   }
 }

@@ -14,6 +14,7 @@
 namespace zelmor {
 
 class OffscreenContext;
+class PictureBuffers;
 class Renderer;
 class TGLBaseSceneObject;
 class TGLCamera;
@@ -42,11 +43,12 @@ struct AnimationFilm {
   RenderOptions options;
 };
 
-// Renders the film's pictures at `fps` pictures per second of animation time into the current
-// offscreen context, handing each with its time to `sink` (none: render only), and reports
-// progress (pictures done, pictures in all).
+// Renders the film's pictures at `fps` pictures per second of animation time into the
+// offscreen context, handing each with its time to `sink` (none: the picture goes back to
+// `buffers`), and reports progress (pictures done, pictures in all). Pictures come bottom row
+// first, in buffers taken from `buffers`.
 void RenderFilm(AnimationFilm& film, int fps, OffscreenContext& context, Renderer& renderer,
-                const std::function<void(Picture&&, double)>& sink,
+                PictureBuffers& buffers, const std::function<void(Picture&&, double)>& sink,
                 const std::function<void(std::int64_t, std::int64_t)>& progress = {});
 
 // The --record call on an opened world: the animation named in the call (default the first),

@@ -52,6 +52,7 @@
 #include "shell/session_adapter.h"
 #include "shell/toolbar_images.h"
 #include "shell/tutorial_link.h"
+#include "shell/view_picture.h"
 #include "views/ortho_mouse.h"
 #include "views/scene_viewer.h"
 #include "views/view_form.h"
@@ -807,22 +808,16 @@ void TFObjet::mnEnregistrerBmpsClick() {
 }
 
 void TFObjet::RecordFrame() {
-  if (!recordingCommands_->Running()) return;
   TViewForm* view = View(ViewKind::kPerspective);
+  if (!recordingCommands_->Running()) {
+    // No read-back after each picture while nothing records.
+    if (view) view->Viewer().KeepPictures(nullptr);
+    return;
+  }
   recordingCommands_->RecordFrame(
       RecordedViewOf(view),
-      [view] {
-        Picture picture;
-        if (!view) return picture;
-        const QImage image =
-            view->Viewer().grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
-        picture.width = image.width();
-        picture.height = image.height();
-        picture.rgba.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
-        for (int row = 0; row < picture.height; ++row)
-          std::memcpy(picture.rgba.data() + static_cast<std::size_t>(row) * picture.width * 4,
-                      image.constScanLine(row), static_cast<std::size_t>(picture.width) * 4);
-        return picture;
+      [this, view] {
+        return view ? TakeViewPicture(view->Viewer(), recordings_->SharedBuffers()) : ViewPicture{};
       },
       [] { QCoreApplication::processEvents(); }, [this] { return keys_.IsHeld(Qt::Key_Escape); });
 }

@@ -24,6 +24,15 @@ RecordingCommands::RecordingCommands(ViewRecordings& recordings, Dialogs& dialog
       texts_(texts),
       chooseCompressor_(std::move(chooseCompressor)) {}
 
+std::string RecordingCommands::ReplaceQuestion(const std::filesystem::path& file) const {
+  std::string question = texts_.TextAtPath("Divers\\ReplaceFile");
+  // A language file of an older version lacks the text: the question is still asked.
+  if (question.empty()) question = "%s already exists. Replace it?";
+  const std::size_t at = question.find("%s");
+  if (at != std::string::npos) question.replace(at, 2, file.filename().string());
+  return question;
+}
+
 void RecordingCommands::Tell(const std::exception& error) {
   dialogs_.Message(error.what());
 }
@@ -34,12 +43,9 @@ void RecordingCommands::mnEnregistrerAviClick(const RecordedView& view, const st
   const std::optional<std::filesystem::path> file =
       dialogs_.SaveFile(FileDialogRequest{title, kAviFilter, folder, ".avi"});
   if (!file) return;
-  // The video recorder's save dialog asks before replacing a file (a fixed text, as its
-  // dialog's own).
+  // The video recorder's save dialog asks before replacing a file.
   std::error_code ignored;
-  if (std::filesystem::exists(*file, ignored) &&
-      !dialogs_.YesNo(file->filename().string() + " already exists. Replace it?"))
-    return;
+  if (std::filesystem::exists(*file, ignored) && !dialogs_.YesNo(ReplaceQuestion(*file))) return;
   const std::vector<VideoEncoder>& encoders = VideoEncoders(Container::Avi);
   if (encoders.empty()) {
     Tell(FileError(file->string(), "this machine's FFmpeg has no video encoder for AVI"));
@@ -81,7 +87,7 @@ void RecordingCommands::Finished(bool avi) {
 }
 
 void RecordingCommands::RecordFrame(const RecordedView& view,
-                                    const std::function<Picture()>& takePicture,
+                                    const std::function<ViewPicture()>& takePicture,
                                     const std::function<void()>& processEvents,
                                     const std::function<bool()>& escapeHeld) {
   if (!Running()) return;
@@ -91,10 +97,10 @@ void RecordingCommands::RecordFrame(const RecordedView& view,
     if (recordings_.RecordingBmp()) Finished(false);
     return;
   }
-  const Picture picture = takePicture();
+  const ViewPicture picture = takePicture();
   if (recordings_.RecordingAvi()) {
     try {
-      recordings_.AddAviFrame(picture);
+      recordings_.AddAviFrame(picture.picture, picture.age);
     } catch (const FileError& e) {
       Tell(e);
     }
@@ -103,7 +109,7 @@ void RecordingCommands::RecordFrame(const RecordedView& view,
   }
   if (recordings_.RecordingBmp()) {
     try {
-      recordings_.AddBmpFrame(picture);
+      recordings_.AddBmpFrame(picture.picture);
     } catch (const FileError& e) {
       Tell(e);
     }

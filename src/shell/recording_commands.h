@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ struct RecordedView {
   int width = 0, height = 0;
 };
 
+// The view's picture for one pass of the frame loop (null when it has none) and the seconds
+// since it was drawn.
+struct ViewPicture {
+  std::shared_ptr<const Picture> picture;
+  double age = 0;
+};
+
 // The compressor dialog: the index of the chosen encoder (the list is never empty); empty when
 // the user cancelled.
 using CompressorChoice = std::function<std::optional<int>(const std::vector<VideoEncoder>&)>;
@@ -35,11 +43,11 @@ class RecordingCommands {
                     CompressorChoice chooseCompressor);
 
   // mnEnregistrerAviClick: the save dialog for ".avi" (titled `title`, starting in `folder`;
-  // replacing a file is confirmed), the compressor dialog, then the file opens at the view's
-  // size rounded down to multiples of 8 and "Hints\PressEscapeToStopRecord" is shown. Nothing
-  // when an AVI recording runs or the perspective window is not on show. `withSound`: the
-  // world's animations hold a sound (the video then has an audio track). A file that cannot be
-  // created is told in a message naming it.
+  // replacing a file is confirmed with "Divers\ReplaceFile"), the compressor dialog, then the file
+  // opens at the view's size rounded down to multiples of 8 and "Hints\PressEscapeToStopRecord" is
+  // shown. Nothing when an AVI recording runs or the perspective window is not on show.
+  // `withSound`: the world's animations hold a sound (the video then has an audio track). A file
+  // that cannot be created is told in a message naming it.
   void mnEnregistrerAviClick(const RecordedView& view, const std::string& title,
                              const std::filesystem::path& folder, bool withSound);
   // mnEnregistrerBmpsClick: the save dialog for ".bmp"; the sequence's names come from the
@@ -48,11 +56,11 @@ class RecordingCommands {
                               const std::filesystem::path& folder);
 
   // One pass of the frame loop while a recording runs: the AVI step, then the BMP step, each
-  // adding the view's picture, letting pending events run and stopping with
+  // adding the view's picture (taken once for both), letting pending events run and stopping with
   // "Hints\RecordFinish" when Escape is held then (one press stops both). A view no longer on
   // show stops both the same way. A write that fails stops its recording with a message naming
   // the file.
-  void RecordFrame(const RecordedView& view, const std::function<Picture()>& takePicture,
+  void RecordFrame(const RecordedView& view, const std::function<ViewPicture()>& takePicture,
                    const std::function<void()>& processEvents,
                    const std::function<bool()>& escapeHeld);
 
@@ -64,6 +72,7 @@ class RecordingCommands {
 
  private:
   void Finished(bool avi);
+  std::string ReplaceQuestion(const std::filesystem::path& file) const;
   void Tell(const std::exception& error);
 
   ViewRecordings& recordings_;

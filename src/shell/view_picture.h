@@ -1,13 +1,18 @@
 #pragma once
 
-#include "media/picture.h"
+#include <memory>
 
-class QImage;
+#include "shell/recording_commands.h"
 
 namespace zelmor {
 
-// A viewer's picture (as QOpenGLWidget::grabFramebuffer gives it) as the recordings take it:
-// RGBA, top row first, opaque.
-Picture PictureFromImage(const QImage& image);
+class PictureBuffers;
+class SceneViewer;
+
+// The viewer's picture for the recordings: the last one it drew, read back right after drawing
+// into a buffer of `buffers` (the viewer keeps its pictures from the first call on). A view not
+// drawn since the last pass gives the same picture again; only a view that has kept none yet is
+// drawn now.
+ViewPicture TakeViewPicture(SceneViewer& viewer, const std::shared_ptr<PictureBuffers>& buffers);
 
 }  // namespace zelmor

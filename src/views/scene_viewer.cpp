@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "media/picture.h"
 #include "render/render_options.h"
 #include "render/renderer.h"
 #include "views/camera_moves.h"
@@ -66,6 +67,27 @@ void SceneViewer::ResetFrameCounter() {
   frameTimer_.restart();
 }
 
+void SceneViewer::KeepPictures(std::shared_ptr<PictureBuffers> buffers) {
+  if (!buffers) lastPicture_.reset();
+  pictureBuffers_ = std::move(buffers);
+}
+
+double SceneViewer::LastPictureAge() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - lastPictureTime_).count();
+}
+
+void SceneViewer::KeepPicture(int width, int height) {
+  // The picture just drawn, from the view's own framebuffer (still bound): drawing it again
+  // for a snapshot would cost a second frame. Rows stay bottom row first; the encoders take
+  // them as they are.
+  Picture picture = pictureBuffers_->Take(width, height, true);
+  QOpenGLFunctions* gl = context()->functions();
+  gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+  lastPicture_ = SharePicture(std::move(picture), pictureBuffers_);
+  lastPictureTime_ = std::chrono::steady_clock::now();
+}
+
 void SceneViewer::initializeGL() {
   // Without the renderer the views stay empty: the user is told why, once.
   if (!host_.Renderers().Get()) host_.RendererUnavailable(host_.Renderers().Failure());
@@ -93,6 +115,7 @@ void SceneViewer::paintGL() {
     gl->glClearColor(colour.r, colour.g, colour.b, 1.0f);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
+  if (pictureBuffers_ && width > 0 && height > 0) KeepPicture(width, height);
   if (IsPerspective()) {
     static bool first = false;
     static bool world = false;

@@ -3,10 +3,15 @@
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 
+#include <chrono>
+#include <memory>
+
 #include "views/view_kind.h"
 
 namespace zelmor {
 
+struct Picture;
+class PictureBuffers;
 class ViewHost;
 
 // One view's picture: the shared renderer draws the scene through the view's camera. The
@@ -24,6 +29,15 @@ class SceneViewer : public QOpenGLWidget {
   void ResetFrameCounter();
   int FramesDrawn() const { return frames_; }
 
+  // While a recording runs: each picture drawn is read back, right after drawing, into a buffer
+  // of `buffers` and kept as the view's last picture. Null stops the read-back and forgets the
+  // picture.
+  void KeepPictures(std::shared_ptr<PictureBuffers> buffers);
+  // The last picture kept (RGBA, bottom row first), null before the first, and the seconds since
+  // it was drawn.
+  const std::shared_ptr<const Picture>& LastPicture() const { return lastPicture_; }
+  double LastPictureAge() const;
+
  protected:
   void initializeGL() override;
   void paintGL() override;
@@ -35,8 +49,13 @@ class SceneViewer : public QOpenGLWidget {
  private:
   ViewHost& host_;
   ViewKind kind_;
+  void KeepPicture(int width, int height);
+
   int frames_ = 0;
   QElapsedTimer frameTimer_;
+  std::shared_ptr<PictureBuffers> pictureBuffers_;
+  std::shared_ptr<const Picture> lastPicture_;
+  std::chrono::steady_clock::time_point lastPictureTime_;
 };
 
 }  // namespace zelmor

@@ -205,6 +205,10 @@ TEST_F(BatchRecord, BadCallsAreRefusedAndLeaveNothing) {
       {{in, out, "--animation", "Rien"}, 1, "has no animation named \"Rien\""},
       {{(dir / "plain.bjt").string(), out}, 1, "has no animation"},
       {{in, locked}, 1, locked + ": cannot be created"},
+      // MPEG-4 takes no frame 8192 pixels wide: an encoder that does not open.
+      {{in, out, "--codec", "mpeg4", "--size", "8192x64"},
+       1,
+       out + ": the encoder mpeg4 cannot be opened"},
   };
   for (const auto& c : cases) {
     auto run = Run(c.args);

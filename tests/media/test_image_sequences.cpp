@@ -73,6 +73,8 @@ TEST(Bmp, ImagesAre32BitAndReadTheRightWayUp) {
   ASSERT_EQ(read.height, 3);
   EXPECT_EQ(At(read, 0, 0), (Rgb{200, 20, 30}));
   EXPECT_EQ(At(read, 4, 2), (Rgb{10, 20, 30}));
+  // A picture stored bottom row first (read back from OpenGL) gives the same file.
+  EXPECT_EQ(EncodeBmp32(test::StoredBottomUp(picture)), bmp);
 }
 
 // A sequence numbers from 00001; a new one starts there again and overwrites, leaving other
@@ -107,13 +109,19 @@ TEST(ImageSequenceRecorder, PngImagesKeepTheirPixels) {
   ASSERT_TRUE(names);
   {
     ImageSequenceRecorder recorder(*names);
-    for (int k = 0; k < 3; ++k) recorder.AddPicture(SolidPicture(24, 16, {k * 100, 50, 7}));
+    for (int k = 0; k < 3; ++k) {
+      Picture picture = SolidPicture(24, 16, {k * 100, 50, 7});
+      // The top-left pixel marks the way up.
+      picture.rgba[0] = 250;
+      recorder.AddPicture(k == 1 ? test::StoredBottomUp(picture) : picture);
+    }
     recorder.Close();
   }
   for (int k = 0; k < 3; ++k) {
     const Picture read = test::ReadPicture(names->Name(k + 1));
     EXPECT_EQ(read.width, 24);
     EXPECT_EQ(At(read, 23, 15), (Rgb{k * 100, 50, 7})) << k;
+    EXPECT_EQ(At(read, 0, 0)[0], 250) << k;
   }
   EXPECT_FALSE(std::filesystem::exists(names->Name(4)));
 }

@@ -1,7 +1,13 @@
 // Recordings in real time and image sequences, read back from disk.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "media/recorders.h"
@@ -85,6 +91,33 @@ TEST(VideoRecorder, PicturesArePlacedAtTheTimeTheyWereTaken) {
     for (const Picture& p : read.pictures) shown.push_back(ColourIndex(p));
     EXPECT_EQ(shown, expected) << encoder;
   }
+}
+
+// A view's picture comes to the recorder after it was drawn, and again while the view is not
+// drawn anew: it shows from the time it was drawn, and a repeat changes nothing.
+TEST(VideoRecorder, AViewsPictureShowsFromWhenItWasDrawn) {
+  TempDir dir;
+  ManualClock clock;
+  const auto first = std::make_shared<const Picture>(SolidPicture(64, 48, kPalette[0]));
+  const auto second = std::make_shared<const Picture>(SolidPicture(64, 48, kPalette[1]));
+  {
+    VideoRecorder recorder(dir / "a.avi", SmallAvi(), clock.Get(), VideoRecorder::WhenBusy::Wait);
+    recorder.AddPicture(first);
+    clock.now = 0.1;
+    recorder.AddPicture(first, 0.05);
+    // Drawn at 0.08 s.
+    clock.now = 0.2;
+    recorder.AddPicture(second, 0.12);
+    clock.now = 0.3;
+    recorder.AddPicture(second, 0.22);
+    clock.now = 0.4;
+    recorder.Close();
+    EXPECT_EQ(recorder.FramesPlaced(), 10);
+  }
+  const test::DecodedVideo read = test::ReadVideo(dir / "a.avi", true);
+  std::vector<int> shown;
+  for (const Picture& p : read.pictures) shown.push_back(ColourIndex(p));
+  EXPECT_EQ(shown, (std::vector<int>{0, 0, 1, 1, 1, 1, 1, 1, 1, 1}));
 }
 
 // The same placement when no frame time separates the close and the last picture: the last
@@ -215,6 +248,62 @@ TEST(VideoRecorder, AFullDiskStopsTheRecordingWithTheFileNamed) {
   // Once failed, the recorder says so again rather than swallowing pictures.
   EXPECT_THROW(recorder.AddPicture(SolidPicture(64, 48, kPalette[0])), FileError);
   EXPECT_THROW(recorder.Close(), FileError);
+}
+
+// A disk that fills part way through (a file size limit stands in for it, in a child process
+// so the limit stays there): the error names the file, and the frames written before it stay
+// readable.
+TEST(VideoRecorder, ADiskThatFillsKeepsTheFramesWrittenReadable) {
+  TempDir dir;
+  const auto file = dir / "partial.avi";
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(channel[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{48 * 1024, 48 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string fault;
+    try {
+      ManualClock clock;
+      VideoRecorder recorder(file, SmallAvi(), clock.Get(), VideoRecorder::WhenBusy::Wait);
+      for (int k = 0; k < 20000 && fault.empty(); ++k) {
+        clock.now = k / 25.0;
+        try {
+          recorder.AddPicture(SolidPicture(64, 48, kPalette[k / 25 % 8]));
+        } catch (const FileError& e) {
+          fault = e.what();
+        }
+      }
+      try {
+        recorder.Close();
+      } catch (const FileError& e) {
+        if (fault.empty()) fault = e.what();
+      }
+    } catch (const FileError& e) {
+      fault = std::string("not opened: ") + e.what();
+    }
+    const ssize_t written = write(channel[1], fault.data(), fault.size());
+    _exit(written == static_cast<ssize_t>(fault.size()) ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string fault;
+  char buffer[512];
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+    fault.append(buffer, static_cast<std::size_t>(n));
+  close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(fault.rfind(file.string() + ": cannot be written: File too large", 0), 0u) << fault;
+  EXPECT_LE(std::filesystem::file_size(file), 48u * 1024);
+  const test::DecodedVideo read = test::ReadVideo(file, true);
+  EXPECT_GT(read.frames, 25);
+  ASSERT_FALSE(read.pictures.empty());
+  EXPECT_EQ(ColourIndex(read.pictures.front()), 0);
+  EXPECT_EQ(ColourIndex(read.pictures[25]), 1);
 }
 
 }  // namespace

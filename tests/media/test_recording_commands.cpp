@@ -1,11 +1,9 @@
 // The save menu's recording commands and the frame loop's recording step, with a scripted user.
 #include <gtest/gtest.h>
-
-#include <QImage>
+#include <unistd.h>
 
 #include "media/video_reader.h"
 #include "shell/recording_commands.h"
-#include "shell/view_picture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "world/texts.h"
@@ -22,8 +20,9 @@ struct RecordingCommandsTest : ::testing::Test {
   double now = 0;
   ViewRecordings recordings{[this] { return now; }};
   test::ScriptedDialogs dialogs;
-  MapTexts texts{
-      {{"Hints\\PressEscapeToStopRecord", "Echap arrete"}, {"Hints\\RecordFinish", "Fini"}}};
+  MapTexts texts{{{"Hints\\PressEscapeToStopRecord", "Echap arrete"},
+                  {"Hints\\RecordFinish", "Fini"},
+                  {"Divers\\ReplaceFile", "%s existe déjà. Le remplacer ?"}}};
   std::vector<std::string> offered;
   std::string wanted = "mjpeg";
   RecordingCommands commands{
@@ -43,7 +42,8 @@ struct RecordingCommandsTest : ::testing::Test {
     commands.RecordFrame(
         view,
         [&] {
-          return SolidPicture(view.width, view.height, {200, 30, 30});
+          return ViewPicture{std::make_shared<const Picture>(
+              SolidPicture(view.width, view.height, {200, 30, 30}))};
         },
         [&] { ++events; }, [&] { return escape; });
   }
@@ -89,6 +89,10 @@ TEST_F(RecordingCommandsTest, ReplacingAFileIsAskedAndCancelsStartNothing) {
   commands.mnEnregistrerAviClick(view, "AVI", dir.path(), false);
   EXPECT_FALSE(recordings.RecordingAvi());
   EXPECT_EQ(test::ReadFile(dir / "film.avi"), "old");
+  // The question comes from the language, with the file's name.
+  ASSERT_EQ(dialogs.Asked().size(), 2u);
+  EXPECT_EQ(dialogs.Asked()[1].kind, DialogKind::YesNo);
+  EXPECT_EQ(dialogs.Asked()[1].text, "film.avi existe déjà. Le remplacer ?");
   dialogs.Queue(test::ScriptedDialogs::Cancel{});
   commands.mnEnregistrerAviClick(view, "AVI", dir.path(), false);
   dialogs.Queue(dir / "film.avi");
@@ -154,15 +158,54 @@ TEST_F(RecordingCommandsTest, AFailedSequenceIsToldAndStops) {
       << dialogs.Messages().back();
 }
 
-TEST(ViewPicture, AViewersImageBecomesTopFirstRgba) {
-  QImage image(4, 3, QImage::Format_ARGB32_Premultiplied);
-  image.fill(QColor(10, 20, 30));
-  image.setPixelColor(0, 0, QColor(250, 0, 5));
-  const Picture picture = PictureFromImage(image);
-  ASSERT_TRUE(picture.Valid());
-  EXPECT_EQ(test::At(picture, 0, 0), (test::Rgb{250, 0, 5}));
-  EXPECT_EQ(test::At(picture, 3, 2), (test::Rgb{10, 20, 30}));
-  EXPECT_EQ(picture.rgba[3], 255);
+// A video that cannot be made or written: the message names the file, the recording stops and
+// the editor goes on recording what it can.
+TEST_F(RecordingCommandsTest, AVideoThatFailsIsToldAndStops) {
+  // root writes through folder permissions; /sys refuses new files to everyone.
+  std::filesystem::create_directory(dir / "locked");
+  std::filesystem::permissions(
+      dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const std::filesystem::path locked =
+      geteuid() == 0 ? std::filesystem::path("/sys/zelmor-test.avi") : dir / "locked" / "film.avi";
+  for (const auto& [file, fault] :
+       {std::pair{locked, std::string("cannot be created: Permission denied")},
+        std::pair{dir / "missing" / "film.avi",
+                  std::string("cannot be created: No such file or directory")}}) {
+    dialogs.Queue(file);
+    commands.mnEnregistrerAviClick(view, "AVI", dir.path(), false);
+    EXPECT_FALSE(recordings.RecordingAvi()) << file;
+    EXPECT_EQ(dialogs.Messages().back(), file.string() + ": " + fault);
+  }
+  // An encoder that does not open at the view's size (MPEG-4 takes no frame 8192 pixels wide).
+  wanted = "mpeg4";
+  view.width = 8200;
+  dialogs.Queue(dir / "wide.avi");
+  commands.mnEnregistrerAviClick(view, "AVI", dir.path(), false);
+  EXPECT_FALSE(recordings.RecordingAvi());
+  EXPECT_EQ(dialogs.Messages().back().rfind(
+                (dir / "wide.avi").string() + ": the encoder mpeg4 cannot be opened", 0),
+            0u)
+      << dialogs.Messages().back();
+  view.width = 203;
+
+  // The disk fills while the video and a sequence run: the video stops with its file named,
+  // the sequence goes on.
+  std::filesystem::create_symlink("/dev/full", dir / "full.avi");
+  wanted = "rawvideo";
+  dialogs.Queue(dir / "full.avi");
+  dialogs.Queue(true);  // replace the existing name
+  commands.mnEnregistrerAviClick(view, "AVI", dir.path(), false);
+  ASSERT_TRUE(recordings.RecordingAvi());
+  dialogs.Queue(dir / "walk.bmp");
+  commands.mnEnregistrerBmpsClick(view, "BMP", dir.path());
+  for (int k = 0; k < 200 && recordings.RecordingAvi(); ++k) Frame(k * 0.04);
+  EXPECT_FALSE(recordings.RecordingAvi());
+  EXPECT_EQ(dialogs.Messages().back(),
+            (dir / "full.avi").string() + ": cannot be written: No space left on device");
+  EXPECT_TRUE(recordings.RecordingBmp());
+  commands.StopForClose();
+  EXPECT_TRUE(std::filesystem::exists(dir / "walk00001.bmp"));
+  EXPECT_TRUE(dialogs.AllAnswered());
 }
 
 }  // namespace

@@ -121,9 +121,12 @@ TEST(VideoFile, EveryOfferedEncoderWritesWhatIsReadBack) {
       format.height = 48;
       {
         VideoFile video(file, format);
-        video.AddFrames(Quarters(64, 48), 4);
+        video.AddFrames(Quarters(64, 48), 2);
+        // Pictures read back from OpenGL are taken bottom row first, as they are stored.
+        video.AddFrames(test::StoredBottomUp(Quarters(64, 48)), 2);
         // A picture of another size is scaled to the frame size.
-        video.AddFrames(Quarters(100, 70), 6);
+        video.AddFrames(Quarters(100, 70), 3);
+        video.AddFrames(test::StoredBottomUp(Quarters(100, 70)), 3);
         video.Finish();
         EXPECT_EQ(video.FramesWritten(), 10) << context;
       }
@@ -143,7 +146,10 @@ TEST(VideoFile, EveryOfferedEncoderWritesWhatIsReadBack) {
       ASSERT_EQ(read.pictures.size(), 10u) << context;
       const int tolerance = Lossless(encoder.name) ? 0 : 14;
       ExpectQuarters(read.pictures.front(), tolerance, context + " first");
-      ExpectQuarters(read.pictures.back(), Lossless(encoder.name) ? 3 : 14, context + " last");
+      ExpectQuarters(read.pictures[2], tolerance, context + " bottom-up");
+      ExpectQuarters(read.pictures[4], Lossless(encoder.name) ? 3 : 14, context + " scaled");
+      ExpectQuarters(read.pictures.back(), Lossless(encoder.name) ? 3 : 14,
+                     context + " scaled bottom-up");
     }
   }
 }

@@ -57,8 +57,8 @@ TEST(YuvConversion, MatchesTheLibraryScalerInBothRanges) {
     Planes mine(kWidth * kHeight * 3 / 2);
     std::uint8_t* u = mine.data() + kWidth * kHeight;
     std::uint8_t* v = u + kWidth * kHeight / 4;
-    RgbaToYuv420(rgba.data(), kWidth, kHeight, full, mine.data(), kWidth, u, kWidth / 2, v,
-                 kWidth / 2);
+    RgbaToYuv420(rgba.data(), kWidth * 4, kWidth, kHeight, full, mine.data(), kWidth, u, kWidth / 2,
+                 v, kWidth / 2);
     const Planes theirs = Scaler(rgba, full);
     const char* range = full ? "full range" : "video range";
     for (int i = 0; i < kWidth * kHeight; ++i)
@@ -71,6 +71,17 @@ TEST(YuvConversion, MatchesTheLibraryScalerInBothRanges) {
           ASSERT_LE(std::abs(mine[i] - theirs[i]), 1)
               << range << " chroma " << plane << " at " << cx << "," << cy;
         }
+
+    // The same picture stored bottom row first (as read back from OpenGL), read upwards.
+    std::vector<std::uint8_t> bottomUp(rgba.size());
+    for (int y = 0; y < kHeight; ++y)
+      std::copy_n(&rgba[y * kWidth * 4], kWidth * 4, &bottomUp[(kHeight - 1 - y) * kWidth * 4]);
+    Planes upwards(mine.size());
+    std::uint8_t* uu = upwards.data() + kWidth * kHeight;
+    std::uint8_t* uv = uu + kWidth * kHeight / 4;
+    RgbaToYuv420(&bottomUp[(kHeight - 1) * kWidth * 4], -kWidth * 4, kWidth, kHeight, full,
+                 upwards.data(), kWidth, uu, kWidth / 2, uv, kWidth / 2);
+    EXPECT_EQ(upwards, mine) << range;
   }
 }
 

@@ -185,10 +185,7 @@ Picture ReadPicture(const std::filesystem::path& file) {
 }
 
 Rgb At(const Picture& picture, int x, int y) {
-  const std::uint8_t* p =
-      &picture.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
-                     static_cast<std::size_t>(x)) *
-                    4];
+  const std::uint8_t* p = picture.Row(y) + static_cast<std::ptrdiff_t>(x) * 4;
   return {p[0], p[1], p[2]};
 }
 
@@ -224,6 +221,16 @@ Picture SolidPicture(int width, int height, Rgb colour) {
     picture.rgba[i + 3] = 255;
   }
   return picture;
+}
+
+Picture StoredBottomUp(const Picture& picture) {
+  Picture stored{picture.width, picture.height, std::vector<std::uint8_t>(picture.rgba.size()),
+                 true};
+  const auto rowBytes = static_cast<std::size_t>(picture.width) * 4;
+  for (int y = 0; y < picture.height; ++y)
+    std::copy_n(picture.Row(y), rowBytes,
+                stored.rgba.data() + static_cast<std::size_t>(picture.height - 1 - y) * rowBytes);
+  return stored;
 }
 
 }  // namespace zelmor::test

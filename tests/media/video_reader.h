@@ -47,5 +47,7 @@ int Distance(const Rgb& a, const Rgb& b);
 
 // A picture with a solid colour.
 Picture SolidPicture(int width, int height, Rgb colour);
+// The same picture stored bottom row first, as pictures read back from OpenGL come.
+Picture StoredBottomUp(const Picture& picture);
 
 }  // namespace zelmor::test
