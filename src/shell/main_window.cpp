@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -22,7 +21,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
