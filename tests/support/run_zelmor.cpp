@@ -24,8 +24,10 @@ std::filesystem::path ZelmorExecutable() {
 #endif
 }
 
-RunResult RunZelmor(const std::vector<std::string>& args, const std::filesystem::path& scratch,
-                    const RunOptions& options) {
+namespace {
+
+RunResult RunOnce(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                  const RunOptions& options) {
   const std::filesystem::path exe = ZelmorExecutable();
   const std::filesystem::path outFile = scratch / "stdout.txt";
   const std::filesystem::path errFile = scratch / "stderr.txt";
@@ -69,6 +71,21 @@ RunResult RunZelmor(const std::vector<std::string>& args, const std::filesystem:
   run.err = ReadFile(errFile);
   std::filesystem::remove(outFile);
   std::filesystem::remove(errFile);
+  return run;
+}
+
+}  // namespace
+
+RunResult RunZelmor(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                    const RunOptions& options) {
+  RunResult run = RunOnce(args, scratch, options);
+  // Under the sanitizers, the leak checker's own tracer now and then crashes as the child ends
+  // (its threads half gone); that says nothing of the program, which is run again.
+  for (int again = 0;
+       again < 2 && run.status != 0 &&
+       run.err.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+       ++again)
+    run = RunOnce(args, scratch, options);
   return run;
 }
 
