@@ -102,13 +102,12 @@ void CopySelection(EditorSession& session) {
   const auto& selected = session.Selected().Objects();
   if (selected.empty()) return;
   // Written unmarked: the pasted objects get their marks from their own selection.
-  for (TGLBaseSceneObject* o : selected) o->ShowAxes = false;
+  SelectionAxesHidden axes(session.Selected());
   bool first = true;
   for (const TGLBaseSceneObject* o : selected) {
     CopieObjet(session, *o, first);
     first = false;
   }
-  for (TGLBaseSceneObject* o : selected) o->ShowAxes = true;
 }
 
 void Paste(EditorSession& session, Dialogs& dialogs) {
