@@ -6,18 +6,21 @@ namespace zelmor {
 
 class EditorSession;
 
-// Sets the busy flag and shows the hourglass for the lifetime of a scope; puts both back as they
-// were on every exit, errors included.
+// Why the editor is busy: a command runs, or the editor rests while the user is elsewhere.
+enum class BusyReason { kCommand, kResting };
+
+// Holds the busy flag and shows the hourglass for the lifetime of a scope; both end with the last
+// guard, whatever order guards end in, errors included.
 class BusyGuard {
  public:
-  explicit BusyGuard(EditorSession& session);
+  explicit BusyGuard(EditorSession& session, BusyReason reason = BusyReason::kCommand);
   ~BusyGuard();
   BusyGuard(const BusyGuard&) = delete;
   BusyGuard& operator=(const BusyGuard&) = delete;
 
  private:
   EditorSession& session_;
-  bool was_;
+  BusyReason reason_;
 };
 
 }  // namespace zelmor

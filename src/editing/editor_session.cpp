@@ -86,13 +86,16 @@ void EditorSession::SetAnimationCursor(AnimationNode node) {
   events_.AnimationCursorChanged();
 }
 
-BusyGuard::BusyGuard(EditorSession& session) : session_(session), was_(session.State().Occupe) {
-  session_.State().Occupe = true;
+BusyGuard::BusyGuard(EditorSession& session, BusyReason reason)
+    : session_(session), reason_(reason) {
+  ++session_.State().busy_;
+  if (reason_ == BusyReason::kCommand) ++session_.State().commands_;
   if (session_.ShowBusyCursor) session_.ShowBusyCursor(true);
 }
 
 BusyGuard::~BusyGuard() {
-  session_.State().Occupe = was_;
+  --session_.State().busy_;
+  if (reason_ == BusyReason::kCommand) --session_.State().commands_;
   if (session_.ShowBusyCursor) session_.ShowBusyCursor(false);
 }
 

@@ -486,7 +486,7 @@ void TForm_Anim::FollowCursor() {
 }
 
 void TForm_Anim::TreeSelectionChanged(const QModelIndex& current) {
-  if (following_ > 0 || changing_ || session_.State().Occupe) return;
+  if (following_ > 0 || changing_ || session_.State().Occupe()) return;
   const AnimationNode node = model_->NodeOf(current);
   if (node == session_.AnimationCursor()) return;
   // A tree of fewer than two nodes has nothing to choose between.

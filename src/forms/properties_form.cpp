@@ -161,7 +161,7 @@ void TFProperties::done(int result) {
 }
 
 void TFProperties::Open(EditorSession& session, QWidget* parent) {
-  if (session.State().Occupe || !session.Selected().Main()) return;
+  if (session.State().Occupe() || !session.Selected().Main()) return;
   TFProperties dialog(session, parent);
   dialog.exec();
 }

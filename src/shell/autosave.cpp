@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <chrono>
+#include <utility>
 
 #include "animation/world_file_animations.h"
 #include "editing/editor_session.h"
@@ -21,7 +22,14 @@ Autosave::Autosave(EditorSession& session, Dialogs& dialogs, const std::filesyst
   } catch (const FileError& error) {
     dialogs_.Message(error.what());
   }
-  QObject::connect(&timer_, &QTimer::timeout, [this] { SaveNow(); });
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    if (!Schedule) return SaveNow();
+    if (std::exchange(scheduled_, true)) return;
+    Schedule([this] {
+      scheduled_ = false;
+      SaveNow();
+    });
+  });
   session_.Events().Subscribe(*this);
 }
 
@@ -40,7 +48,10 @@ bool Autosave::OfferRecovery(const std::function<bool(const std::filesystem::pat
   std::string question = session_.Text().TextAtPath("Divers\\Recover");
   const std::size_t at = question.find("%s");
   if (at != std::string::npos) question.replace(at, 2, when.toStdString());
-  if (!dialogs_.YesNo(question)) {
+  const bool take = dialogs_.YesNo(question);
+  // Ended while the question was up: the copy is still the user's.
+  if (frozen_) return false;
+  if (!take) {
     store_->Drop(*copy);
     return false;
   }
@@ -74,11 +85,11 @@ void Autosave::SetInterval(int minutes) {
 
 void Autosave::HistoryChanged() {
   // Saved, new, opened or undone back to the saved state: nothing left to lose.
-  if (!session_.IsModified() && !recovering_) Clean();
+  if (!session_.IsModified() && !recovering_ && !frozen_) Clean();
 }
 
 void Autosave::SaveNow() {
-  if (!store_) return;
+  if (!store_ || frozen_) return;
   if (auto error = store_->TakeError(); error && !errorTold_) {
     errorTold_ = true;
     dialogs_.Message(*error);
@@ -105,6 +116,19 @@ void Autosave::Flush() {
 void Autosave::Clean() {
   changed_ = false;
   if (store_) store_->Discard();
+}
+
+void Autosave::KeepForNextStart() {
+  if (frozen_) return;
+  timer_.stop();
+  if (!session_.IsModified()) {
+    CloseCleanly();
+  } else if (store_) {
+    changed_ = true;
+    SaveNow();
+    Flush();
+  }
+  frozen_ = true;
 }
 
 void Autosave::CloseCleanly() {

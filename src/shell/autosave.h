@@ -39,6 +39,11 @@ class Autosave : public ChangeListener {
   void Clean();
   // The editor closes normally: the copies go.
   void CloseCleanly();
+  // The session ends the editor: unsaved work is copied now and the copy stays for the next
+  // start; nothing is copied or deleted afterwards.
+  void KeepForNextStart();
+  // Where the timer's copies are made (the editor runs them once it is idle); at once when unset.
+  std::function<void(std::function<void()>)> Schedule;
   bool Active() const { return store_ != nullptr; }
 
   void ObjectsAdded(ObjectSpan) override { changed_ = true; }
@@ -58,6 +63,8 @@ class Autosave : public ChangeListener {
   bool errorTold_ = false;
   // Opening a recovered copy empties the history first; that must not delete the copy.
   bool recovering_ = false;
+  bool scheduled_ = false;
+  bool frozen_ = false;
 };
 
 }  // namespace zelmor

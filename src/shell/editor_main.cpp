@@ -84,10 +84,11 @@ int RunEditor(int argc, char** argv) {
     if (start.Server)
       QObject::connect(start.Server.get(), &SingleInstanceServer::FileHandedOver, &window,
                        [&window](const QString& handed) { window.HandOver(handed); });
-    // Ended from outside (logout, kill, Ctrl+C): closed like the window, options kept.
-    TerminationSignals endings([&window] { window.close(); });
+    // Ended from outside (logout, kill, Ctrl+C): unsaved work kept for the next start, options
+    // kept, no question asked; also under a dialog, the first start's language chooser included.
+    TerminationSignals endings([&window] { window.Terminate(); });
     window.show();
-    status = app.exec();
+    if (!window.Terminated()) status = app.exec();
   }
   std::setlocale(LC_NUMERIC, userNumeric.c_str());
   return status;

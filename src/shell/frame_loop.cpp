@@ -10,6 +10,7 @@
 #include "forms/form_anim.h"
 #include "settings/language_texts.h"
 #include "shell/main_window.h"
+#include "shell/outside_events.h"
 #include "views/scene_viewer.h"
 #include "views/view_form.h"
 
@@ -39,8 +40,9 @@ void FrameLoop::Tick() {
 
 void FrameLoop::Progress(double /*deltaTime*/, double newTime) {
   TFObjet& w = window_;
+  w.outside_->RunWhenIdle();
   // A modal dialog of any kind holds the keyboard: nothing it types reaches the world.
-  if (w.state_->Occupe || w.StartingOrClosing || QApplication::activeModalWidget()) return;
+  if (w.state_->Occupe() || w.StartingOrClosing || QApplication::activeModalWidget()) return;
   // The frame lets pending events run, and a frame may start among them: it does nothing.
   if (inFrame_) {
     ++w.NestedFrames;
@@ -48,12 +50,6 @@ void FrameLoop::Progress(double /*deltaTime*/, double newTime) {
   }
   inFrame_ = true;
   if (w.popupDidacticiel_->isEmpty()) w.BuildTutorialMenu();
-  if (!w.CommandLineFile.empty()) {
-    const std::filesystem::path file(w.CommandLineFile);
-    w.CommandLineFile.clear();
-    std::error_code error;
-    if (std::filesystem::is_regular_file(file, error)) w.OuvreMonde(file, false);
-  }
   w.PollKeyboard();
   QCoreApplication::processEvents();
   if (w.closed_) {

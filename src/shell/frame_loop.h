@@ -6,9 +6,10 @@ namespace zelmor {
 
 class TFObjet;
 
-// The editor's main loop: a timer as often as the screen refreshes calls one pass, which opens
-// the command-line file, polls the held keys, draws the perspective view when something changed,
-// advances a playing animation and keeps the tips line and the frame-rate caption going.
+// The editor's main loop: a timer as often as the screen refreshes calls one pass, which runs
+// the outside work that waits for an idle editor, polls the held keys, draws the perspective view
+// when something changed, advances a playing animation and keeps the tips line and the frame-rate
+// caption going.
 class FrameLoop {
  public:
   explicit FrameLoop(TFObjet& window);

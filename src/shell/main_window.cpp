@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -44,6 +45,7 @@
 #include "shell/configuration_dialog.h"
 #include "shell/frame_loop.h"
 #include "shell/object_chooser.h"
+#include "shell/outside_events.h"
 #include "shell/progress_window.h"
 #include "shell/recording_commands.h"
 #include "shell/scene_menu.h"
@@ -88,6 +90,7 @@ TFObjet::TFObjet(ShellEnvironment environment)
   // Owned by the window, so it outlives the session whose animations play through it.
   session_->Animations().SetSoundOutput(new QtSoundOutput(this));
   clock_.start();
+  outside_ = std::make_unique<OutsideEvents>([this] { return IsIdle(); });
   frameLoop_ = std::make_unique<FrameLoop>(*this);
   BuildWidgets();
   FormCreate();
@@ -95,6 +98,7 @@ TFObjet::TFObjet(ShellEnvironment environment)
 
 TFObjet::~TFObjet() {
   frameLoop_->Stop();
+  outside_->Clear();
   if (QCoreApplication::instance()) disconnect(qApp, nullptr, this, nullptr);
   // The views go first: they draw with the renderer and report to this window.
   for (auto& view : views_) view.reset();
@@ -395,6 +399,8 @@ void TFObjet::FormCreate() {
   });
   adapter_ = std::make_unique<SessionAdapter>(*this);
   autosave_ = std::make_unique<Autosave>(*session_, *dialogs_, DefaultRecoveryFolder());
+  // A copy taken in the middle of a drag or a dialog would hold half an edit.
+  autosave_->Schedule = [this](std::function<void()> save) { outside_->Post(std::move(save)); };
   recordings_ = std::make_unique<ViewRecordings>();
   recordingCommands_ = std::make_unique<RecordingCommands>(
       *recordings_, *dialogs_, language_, [this](const std::vector<VideoEncoder>& encoders) {
@@ -477,13 +483,23 @@ void TFObjet::FormShow() {
   StartingOrClosing = false;
   startupBusy_.reset();
   // A world an editor could not save before it ended: offered back as modified and unsaved.
-  autosave_->OfferRecovery([this](const std::filesystem::path& copy) {
-    const std::filesystem::path files = Options.FilesFolder;
-    const bool opened = OuvreMonde(copy, false);
-    Options.FilesFolder = files;
-    session_->CurrentFile.clear();
-    return opened;
+  outside_->Post([this] {
+    autosave_->OfferRecovery([this](const std::filesystem::path& copy) {
+      const std::filesystem::path files = Options.FilesFolder;
+      const bool opened = OuvreMonde(copy, false);
+      Options.FilesFolder = files;
+      session_->CurrentFile.clear();
+      return opened;
+    });
   });
+  // The command-line file after it: a recovered world is not replaced without the question.
+  if (!CommandLineFile.empty()) {
+    const std::filesystem::path file(std::exchange(CommandLineFile, std::string()));
+    outside_->Post([this, file] {
+      std::error_code error;
+      if (std::filesystem::is_regular_file(file, error)) OuvreMonde(file);
+    });
+  }
   autosave_->SetInterval(Options.AutosaveMinutes);
   adapter_->Refresh();
   frameLoop_->Start();
@@ -545,7 +561,7 @@ void TFObjet::ApplicationStateChanged(Qt::ApplicationState s) {
   if (s == Qt::ApplicationActive)
     inactiveBusy_.reset();
   else if (!inactiveBusy_)
-    inactiveBusy_.emplace(*session_);
+    inactiveBusy_.emplace(*session_, BusyReason::kResting);
 }
 
 bool TFObjet::eventFilter(QObject* watched, QEvent* event) {
@@ -566,7 +582,8 @@ bool TFObjet::eventFilter(QObject* watched, QEvent* event) {
   }
   // The frame loop and the views rest while the object chooser has the focus.
   if (watched == comboBox1_) {
-    if (event->type() == QEvent::FocusIn && !chooserBusy_) chooserBusy_.emplace(*session_);
+    if (event->type() == QEvent::FocusIn && !chooserBusy_)
+      chooserBusy_.emplace(*session_, BusyReason::kResting);
     if (event->type() == QEvent::FocusOut) chooserBusy_.reset();
   }
   return QWidget::eventFilter(watched, event);
@@ -590,6 +607,10 @@ void TFObjet::ToolButton_AProposClick() {
 }
 
 void TFObjet::closeEvent(QCloseEvent* event) {
+  if (terminated_) {
+    event->accept();
+    return;
+  }
   if (!closed_ && !AskSaveChanges()) {
     event->ignore();
     return;
@@ -603,6 +624,7 @@ void TFObjet::FormCloseQuery() {
   closed_ = true;
   tutorial_->ClosePlayer();
   StartingOrClosing = true;
+  outside_->Clear();
   closingBusy_.emplace(*session_);
   // The user has answered for the unsaved changes: the recovery copies go.
   autosave_->CloseCleanly();
@@ -610,18 +632,9 @@ void TFObjet::FormCloseQuery() {
   recordingCommands_->StopForClose();
   frameLoop_->Stop();
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-  for (auto& view : views_)
-    if (view && view->isVisible()) view->MemorisePlacement();
-  if (formAnim_) {
-    formAnim_->PlayStop(false);
-    if (formAnim_->isVisible()) formAnim_->StorePlacement();
-    formAnim_->hide();
-  }
-  try {
-    SaveOptions(Options, environment_.Folders.Config);
-  } catch (const FileError& error) {
-    dialogs_->Message(error.what());
-  }
+  if (formAnim_) formAnim_->PlayStop(false);
+  StorePlacementsAndOptions();
+  if (formAnim_) formAnim_->hide();
   for (auto& view : views_) {
     if (view && view->isVisible()) view->close();
     view.reset();
@@ -636,6 +649,35 @@ void TFObjet::FormCloseQuery() {
   std::error_code ignored;
   std::filesystem::remove(TempFolder, ignored);  // only when empty
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+void TFObjet::StorePlacementsAndOptions() {
+  for (auto& view : views_)
+    if (view && view->isVisible()) view->MemorisePlacement();
+  if (formAnim_ && formAnim_->isVisible()) formAnim_->StorePlacement();
+  try {
+    SaveOptions(Options, environment_.Folders.Config);
+  } catch (const FileError& error) {
+    if (terminated_)
+      std::fprintf(stderr, "%s\n", error.what());
+    else
+      dialogs_->Message(error.what());
+  }
+}
+
+void TFObjet::Terminate() {
+  if (terminated_ || closed_) return;
+  terminated_ = true;
+  outside_->Clear();
+  frameLoop_->Stop();
+  // Nobody may see a question now: the work is kept for the next start instead.
+  autosave_->KeepForNextStart();
+  recordingCommands_->StopForClose();
+  StorePlacementsAndOptions();
+  tutorial_->ClosePlayer();
+  // Ends every event loop, a modal dialog's included: the dialog answers as if cancelled, and
+  // any dialog opened after this returns at once.
+  QCoreApplication::exit(0);
 }
 
 TViewForm* TFObjet::View(ViewKind kind) {
@@ -712,28 +754,31 @@ void TFObjet::mo_ImporterFichierClick() {
 }
 
 void TFObjet::UndoClick() {
-  if (session_->State().Occupe) return;
+  if (session_->State().Occupe()) return;
   session_->Undo().Undo();
 }
 
 void TFObjet::RedoClick() {
-  if (session_->State().Occupe) return;
+  if (session_->State().Occupe()) return;
   session_->Undo().Redo();
 }
 
 void TFObjet::HandOver(const QString& file) {
-  // Acted on at once, also under a dialog of this editor; but a world being read is finished
-  // first (its reading may be waiting on a message box), then the handed file is opened.
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
-  if (opening_) {
-    pendingHandOver_ = file;
-    return;
-  }
-  const std::filesystem::path path(file.toStdString());
-  std::error_code error;
-  if (!file.isEmpty() && std::filesystem::is_regular_file(path, error)) OuvreMonde(path);
+  // Opened once the dialog, drag or command in progress is over: it replaces the world they hold.
+  outside_->Post([this, file] {
+    const std::filesystem::path path(file.toStdString());
+    std::error_code error;
+    if (!file.isEmpty() && std::filesystem::is_regular_file(path, error)) OuvreMonde(path);
+  });
+}
+
+bool TFObjet::IsIdle() const {
+  return shown_ && !StartingOrClosing && !closed_ && !opening_ && !state_->CommandRunning() &&
+         session_->Undo().Depth() == 0 && !QApplication::activeModalWidget() &&
+         !QApplication::activePopupWidget();
 }
 
 bool TFObjet::OuvreMonde(const std::filesystem::path& file, bool askFirst) {
@@ -742,17 +787,15 @@ bool TFObjet::OuvreMonde(const std::filesystem::path& file, bool askFirst) {
     return true;
   }
   if (askFirst && !AskSaveChanges()) return false;
-  opening_ = true;
-  {
-    TFPBar progress(this);
-    ApplyAnimationWindowChange(zelmor::OuvreMonde(*session_, file, *dialogs_, &progress,
-                                                  Options.Place(OptionWindow::kAnim).Visible));
-  }
-  opening_ = false;
-  if (!pendingHandOver_.isEmpty()) {
-    const QString next = std::exchange(pendingHandOver_, QString());
-    QTimer::singleShot(0, this, [this, next] { HandOver(next); });
-  }
+  // Outside work waits for the whole read, also while it waits on a message box.
+  struct Opening {
+    bool& flag;
+    explicit Opening(bool& f) : flag(f) { flag = true; }
+    ~Opening() { flag = false; }
+  } opening(opening_);
+  TFPBar progress(this);
+  ApplyAnimationWindowChange(zelmor::OuvreMonde(*session_, file, *dialogs_, &progress,
+                                                Options.Place(OptionWindow::kAnim).Visible));
   return true;
 }
 

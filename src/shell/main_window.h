@@ -46,6 +46,7 @@ class ViewRecordings;
 class FrameLoop;
 class ObjectChooserModel;
 class OrthoMouse;
+class OutsideEvents;
 class QtDialogs;
 class ScenePopupMenu;
 class SessionAdapter;
@@ -92,8 +93,17 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   void ToolButton_AProposClick();
   // The desktop's registration of .bjt and .anm files with this executable.
   FileTypes& FileTypesOfEditor() { return *fileTypes_; }
-  // A second start handed this file over: restore, come to the front and open it if it exists.
+  // A second start handed this file over: restore and come to the front now; open it (if it
+  // exists) once the editor is idle.
   void HandOver(const QString& file);
+  // What came from outside the user's gesture and waits until the editor is idle.
+  OutsideEvents& Outside() { return *outside_; }
+  // No modal window, open step of the history, drag or command: outside work may run.
+  bool IsIdle() const;
+  // The session ends the editor (SIGTERM, logout): a recovery copy of unsaved work and the
+  // options are written at once, every dialog and the event loop end without asking.
+  void Terminate();
+  bool Terminated() const { return terminated_; }
   // Opens a world file by name (the open commands, the command line and the hand-over), after
   // asking whether to save a modified world (false when the user cancelled).
   bool OuvreMonde(const std::filesystem::path& file, bool askFirst = true);
@@ -221,6 +231,7 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   void SizeToolbarButtons(int size);
   std::string ItemCaption(const char* name) const;
   bool AskSaveChanges();
+  void StorePlacementsAndOptions();
 
   ShellEnvironment environment_;
   std::unique_ptr<QtDialogs> ownDialogs_;
@@ -248,7 +259,8 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   std::unique_ptr<FrameLoop> frameLoop_;
   std::unique_ptr<TForm_Anim> formAnim_;
   bool opening_ = false;
-  QString pendingHandOver_;
+  bool terminated_ = false;
+  std::unique_ptr<OutsideEvents> outside_;
   bool changed_ = true;
   bool shown_ = false;
   bool closed_ = false;

@@ -165,14 +165,21 @@ void TutorialLink::SendF5Notice() {
   server_.Reply(TutorialAnswer{kF5NoticeX, kF5NoticeY});
 }
 
+void TutorialLink::Act(std::function<void()> action) {
+  if (Defer)
+    Defer(std::move(action));
+  else
+    action();
+}
+
 void TutorialLink::HandlePlayerRequest(const TTutorialMessage& request) {
   switch (request.Code) {
     case kCodePlayerEnds:
       ClosePlayer();
-      dataFolder_.clear();
+      Act([this] { dataFolder_.clear(); });
       return;
     case kCodeDataFolder:
-      dataFolder_ = DataFolderOf(programFolder_, request.Name1);
+      Act([this, name = request.Name1] { dataFolder_ = DataFolderOf(programFolder_, name); });
       return;
     default:
       if (const auto answer = AnswerPlayerRequest(request)) server_.Reply(*answer);

@@ -80,8 +80,11 @@ class TutorialLink : public QObject {
   int ConnectTimeoutMs = 1000;
   // Opens a tutorial that the player does not play and waits for its program; tests replace it.
   std::function<void(const std::filesystem::path&)> OpenOther;
+  // Runs the player's requests that change the editor once it is idle; at once when unset.
+  std::function<void(std::function<void()>)> Defer;
 
  private:
+  void Act(std::function<void()> action);
   QString PlayerProgram() const;
 
   QWidget& window_;

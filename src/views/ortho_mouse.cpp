@@ -49,7 +49,7 @@ glm::vec3 OrthoMouse::PointMonde(SceneViewer& viewer, int x, int y) const {
 
 void OrthoMouse::Down(SceneViewer& viewer, const QMouseEvent& event) {
   EditingState& state = session_.State();
-  if (!state.Occupe) {
+  if (!state.Occupe()) {
     state.ClicEnAttente = true;
     state.LastMouseX = X(event);
     state.LastMouseY = Y(event);
@@ -66,7 +66,7 @@ void OrthoMouse::Down(SceneViewer& viewer, const QMouseEvent& event) {
 void OrthoMouse::Move(SceneViewer& viewer, const QMouseEvent& event) {
   EditingState& state = session_.State();
   const MouseState mouse = StateOf(event);
-  if (state.Occupe || !mouse.AnyButton()) return;
+  if (state.Occupe() || !mouse.AnyButton()) return;
   state.ClicEnAttente = false;
   menuAutoPopup_ = false;
   const int x = X(event), y = Y(event);
@@ -108,7 +108,7 @@ void OrthoMouse::Up(SceneViewer& viewer, const QMouseEvent& event) {
   menuAutoPopup_ = false;
   EndDrag();
   EditingState& state = session_.State();
-  if (!state.Occupe && state.ClicEnAttente && event.button() == Qt::LeftButton) {
+  if (!state.Occupe() && state.ClicEnAttente && event.button() == Qt::LeftButton) {
     const TGLCamera& camera = CameraOf(session_.Scene(), viewer.Kind());
     TGLBaseSceneObject* picked = ObjectUnderClick(
         session_, camera, state.LastMouseX, state.LastMouseY, viewer.width(), viewer.height());

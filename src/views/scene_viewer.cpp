@@ -130,7 +130,7 @@ void SceneViewer::mousePressEvent(QMouseEvent* event) {
     return;
   }
   EditingState& state = host_.State();
-  if (state.Occupe) return;
+  if (state.Occupe()) return;
   state.LastMouseX = static_cast<int>(event->position().x());
   state.LastMouseY = static_cast<int>(event->position().y());
 }
@@ -141,7 +141,7 @@ void SceneViewer::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   EditingState& state = host_.State();
-  if (state.Occupe) return;
+  if (state.Occupe()) return;
   const Qt::MouseButtons buttons = event->buttons();
   PerspectiveMouseMove(host_.Scene().GLCamera_Perspective(), state.LastMouseX, state.LastMouseY,
                        static_cast<int>(event->position().x()),

@@ -31,8 +31,11 @@ class EditingState {
   std::vector<TGLBaseSceneObject*> ObjetsFixes;
   Clipboard PressePapiers;
 
-  // Set through BusyGuard only.
-  bool Occupe = false;
+  // The busy flag: true while any BusyGuard lives. A count, so guards may end in any order.
+  bool Occupe() const { return busy_ > 0; }
+  // A command holds the editor (as opposed to the editor resting while another program or the
+  // object chooser has the user's attention).
+  bool CommandRunning() const { return commands_ > 0; }
   bool ToucheMaj = false;
   bool ToucheC = false;
   // Which use the slider and number dialogs serve: 0 transparency, 1 torus radius, 2 scale all.
@@ -44,6 +47,11 @@ class EditingState {
   bool ClicEnAttente = false;
 
   bool IsFixed(const TGLBaseSceneObject& object) const;
+
+ private:
+  friend class BusyGuard;
+  int busy_ = 0;
+  int commands_ = 0;
 };
 
 // Multiplies the scale and position of every direct child of root by the factor: applied to the

@@ -15,6 +15,7 @@
 
 #include "platform/program_folders.h"
 #include "shell/main_window.h"
+#include "shell/outside_events.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -121,11 +122,13 @@ class ShellTest : public ::testing::Test {
                   windows + "</Config>\n");
   }
 
-  // Creates the window and shows it (the first showing runs FormShow).
+  // Creates the window and shows it (the first showing runs FormShow), then runs what waits for
+  // the idle editor (the recovery offer, the command-line file) as the first frame would.
   TFObjet& Start(int screen_width = 1280) {
     window_ = std::make_unique<TFObjet>(Environment(screen_width));
     if (before_show_) before_show_(*window_);
     window_->show();
+    window_->Outside().RunWhenIdle();
     return *window_;
   }
 

@@ -76,7 +76,7 @@ TEST_F(ConfigurationTest, ButtonSizeSwitchesAtOnceAndAMissingFolderIsIgnored) {
                         ->setText(QString::fromStdString((dir_ / "missing").string()));
                   });
   EXPECT_EQ(window.Options.FilesFolder, files);
-  EXPECT_FALSE(window.State().Occupe);
+  EXPECT_FALSE(window.State().Occupe());
 
   // A typed folder that exists is the new files folder once the dialog closes.
   std::filesystem::create_directories(dir_ / "worlds");
@@ -263,6 +263,7 @@ TEST_F(ConfigurationTest, TheProgressWindowStaysOnTopWhileAWorldReadsAndGoesAfte
                   "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n  <Version>x</Version>\r\n"
                   "  <NbObjets>0</NbObjets>\r\n  <Objets>\r\n  </Objets>\r\n</FichierZelmor>\r\n");
   window.HandOver(QString::fromStdString(good.string()));
+  window.Outside().RunWhenIdle();
   EXPECT_TRUE(no_progress_window());
   EXPECT_TRUE(dialogs_.Messages().empty()) << dialogs_.Messages()[0];
   EXPECT_EQ(window.Options.FilesFolder, dir_.path());
@@ -270,6 +271,7 @@ TEST_F(ConfigurationTest, TheProgressWindowStaysOnTopWhileAWorldReadsAndGoesAfte
   const std::filesystem::path bad = dir_ / "abime.bjt";
   test::WriteFile(bad, "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n</FichierZelmor>\r\n");
   window.HandOver(QString::fromStdString(bad.string()));
+  window.Outside().RunWhenIdle();
   EXPECT_TRUE(no_progress_window());
   ASSERT_EQ(dialogs_.Messages().size(), 1u);
   EXPECT_NE(dialogs_.Messages()[0].find("abime.bjt"), std::string::npos);

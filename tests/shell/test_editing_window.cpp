@@ -45,7 +45,7 @@ class EditingWindow : public test::ShellTest {
   TFObjet& StartWithViews() {
     WriteUserOptions("0", "");  // perspective, front and left views open
     TFObjet& window = Start();
-    EXPECT_FALSE(window.State().Occupe);
+    EXPECT_FALSE(window.State().Occupe());
     return window;
   }
   void Trigger(TFObjet& window, const char* action) {
@@ -173,6 +173,7 @@ TEST_F(EditingWindow, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
   dialogs_.Queue(true);
   dialogs_.Queue(dir_ / "mine.bjt");
   window.HandOver(QString::fromStdString(other.string()));
+  window.Outside().RunWhenIdle();
   EXPECT_TRUE(std::filesystem::exists(dir_ / "mine.bjt"));
   EXPECT_EQ(window.Session().CurrentFile, other);
 

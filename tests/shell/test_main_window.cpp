@@ -172,7 +172,7 @@ TEST_F(ShellTest, EveryComponentIsThereUnderItsName) {
 
   // Start-up is over: the frame loop and the views take input.
   EXPECT_FALSE(window.StartingOrClosing);
-  EXPECT_FALSE(window.State().Occupe);
+  EXPECT_FALSE(window.State().Occupe());
   EXPECT_FALSE(window.FirstRun);
 }
 
@@ -361,7 +361,7 @@ TEST_F(ShellTest, TipsCycleEveryTenSecondsOfTheFrameClock) {
 
   // A busy editor shows nothing new, however long it waits.
   const int before = window.TipNumber;
-  window.State().Occupe = true;
+  BusyGuard busy(window.Session());
   window.GLCadencer1Progress(100, time + 200);
   EXPECT_EQ(window.TipNumber, before);
   EXPECT_DOUBLE_EQ(window.LastFrameTime, time + 10.25);
@@ -474,15 +474,23 @@ TEST_F(ShellTest, TheFrameLoopRunsByItselfAndDrawsThePerspectiveOnlyAfterAChange
 }
 
 // Answers the first message by handing a file over, as a second start does while the message
-// box of a world being read is up.
+// box of a world being read is up; notes where the files folder stood then.
 class HandOverDuringMessage : public test::ScriptedDialogs {
  public:
   void Message(const std::string& text) override {
     ScriptedDialogs::Message(text);
-    if (window && !handed.isEmpty()) window->HandOver(std::exchange(handed, QString()));
+    if (window && !handed.isEmpty()) {
+      window->HandOver(std::exchange(handed, QString()));
+      // Events run under a message box: the handed file must still wait.
+      QCoreApplication::processEvents();
+      folderDuringMessage = window->Options.FilesFolder;
+      countDuringMessage = window->Scene().World().Count();
+    }
   }
   TFObjet* window = nullptr;
   QString handed;
+  std::filesystem::path folderDuringMessage;
+  int countDuringMessage = -1;
 };
 
 TEST_F(ShellTest, AFileHandedOverWhileAWorldIsReadOpensOnceThatReadEnds) {
@@ -515,9 +523,10 @@ TEST_F(ShellTest, AFileHandedOverWhileAWorldIsReadOpensOnceThatReadEnds) {
   window_->show();
 
   window_->HandOver(QString::fromStdString(first.string()));
+  window_->Outside().RunWhenIdle();
   // The first world was read to its end before the handed file replaced it.
   EXPECT_TRUE(dialogs.handed.isEmpty());
-  EXPECT_EQ(window_->Options.FilesFolder, first.parent_path());
+  EXPECT_NE(dialogs.folderDuringMessage, second.parent_path());
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return window_->Options.FilesFolder == second.parent_path(); }, 3000));
   EXPECT_EQ(window_->Scene().World().Count(), 0);

@@ -498,7 +498,7 @@ TEST_F(TutorialLinkTest, RecordsOfTheRawSocket) {
   // The player ends: forgotten, its folder emptied, its socket closed.
   player.Send(Request(0, ""));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !link.PlayerKnown(); }, 2000));
-  EXPECT_TRUE(link.TutorialDataFolder().empty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return link.TutorialDataFolder().empty(); }, 2000));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return player.socket.state() == QLocalSocket::UnconnectedState; }, 2000));
   // Nothing is listening any more, and notices go nowhere.

@@ -153,7 +153,7 @@ class ViewerDrags : public test::ShellTest {
   TFObjet& StartViews() {
     WriteUserOptions("0", "");  // default placements: perspective, front and left open
     TFObjet& window = Start();
-    EXPECT_FALSE(window.State().Occupe);
+    EXPECT_FALSE(window.State().Occupe());
     return window;
   }
 };
@@ -175,7 +175,7 @@ TEST_F(ViewerDrags, PerspectiveViewerOrbitsAndZoomsItsOwnCameraOnly) {
 
   // Nothing moves while the editor is busy.
   const glm::vec3 before = camera.Position.AsAffine();
-  window.State().Occupe = true;
+  BusyGuard busy(window.Session());
   Drag(viewer, {50, 60}, {50, 10}, Qt::RightButton);
   EXPECT_EQ(camera.Position.AsAffine(), before);
   EXPECT_EQ(window.Scene().GLCamera_VueFace().FocalLength, face_focal);
@@ -199,7 +199,7 @@ TEST_F(ViewerDrags, OrthographicRightDragZoomsUnlessShiftIsHeld) {
   Drag(viewer, {100, 150}, {100, 100}, Qt::LeftButton);
   EXPECT_NEAR(face.FocalLength, 55.0f, 1e-4f);
 
-  window.State().Occupe = true;
+  BusyGuard busy(window.Session());
   Drag(viewer, {100, 150}, {100, 100}, Qt::RightButton);
   EXPECT_NEAR(face.FocalLength, 55.0f, 1e-4f);
 
