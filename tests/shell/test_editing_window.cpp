@@ -1,9 +1,13 @@
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +15,11 @@
 
 #include "editing/editor_session.h"
 #include "editing/file_commands.h"
+#include "editing/object_commands.h"
+#include "editing/scene_commands.h"
+#include "forms/properties_form.h"
 #include "scene/camera.h"
+#include "shell/outside_events.h"
 #include "shell_fixture.h"
 #include "views/scene_viewer.h"
 #include "views/view_form.h"
@@ -187,6 +195,127 @@ TEST_F(EditingWindow, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
   window.close();
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(dialogs_.AllAnswered());
+}
+
+// Answers the slider and number dialogs as scripted, after running `inside` while the dialog is
+// up: a second start hands a file over at that moment.
+class HandOverInside : public test::ScriptedDialogs {
+ public:
+  std::optional<int> Slider(const SliderRequest& request) override {
+    Inside();
+    return ScriptedDialogs::Slider(request);
+  }
+  std::optional<double> Number(const NumberRequest& request) override {
+    Inside();
+    return ScriptedDialogs::Number(request);
+  }
+  std::function<void()> inside;
+
+ private:
+  void Inside() {
+    if (inside) std::exchange(inside, nullptr)();
+  }
+};
+
+// A file handed over while a dialog is up or a drag is under way replaces the world only once
+// that gesture is over: the gesture goes on with the objects it holds.
+class HandOverDuringGesture : public EditingWindow {
+ protected:
+  TFObjet& StartEditor() {
+    WriteUserOptions("0", "");
+    handed_ = dir_ / "handed.bjt";
+    {
+      EditorSession scratch;
+      NouvelObjet(scratch, "mo_Sphere").Name = "Handed";
+      test::ScriptedDialogs none;
+      EXPECT_TRUE(WriteWorld(scratch, none, handed_));
+    }
+    window_ = std::make_unique<TFObjet>([&] {
+      ShellEnvironment environment = Environment(1280);
+      environment.UserDialogs = &dialogs_;
+      return environment;
+    }());
+    window_->show();
+    window_->Outside().RunWhenIdle();
+    return *window_;
+  }
+  // The hand-over, then everything an idle editor would run: nothing may run yet.
+  void HandOverNow() {
+    window_->HandOver(QString::fromStdString(handed_.string()));
+    window_->Outside().RunWhenIdle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window_->Outside().Pending());
+    bool mine = false;
+    for (const auto& child : window_->Session().World().Children()) mine |= child->Name == kMine;
+    EXPECT_TRUE(mine) << "the handed world came in under the gesture";
+  }
+  // Once the gesture is over the handed world comes in (its save question answered No).
+  void ExpectHandedWorldAfterwards() {
+    dialogs_.Queue(false);
+    window_->Outside().RunWhenIdle();
+    EXPECT_FALSE(window_->Outside().Pending());
+    ASSERT_EQ(window_->Session().World().Count(), 1);
+    EXPECT_EQ(window_->Session().World().Child(0).Name, "Handed");
+  }
+  TGLBaseSceneObject& Mine(const char* item) {
+    TGLBaseSceneObject& object = NouvelObjet(window_->Session(), item);
+    object.Name = kMine;
+    return object;
+  }
+  static constexpr const char* kMine = "Mine";
+  HandOverInside dialogs_;
+  std::filesystem::path handed_;
+};
+
+TEST_F(HandOverDuringGesture, TheTorusSliderAndTheScaleOfTheWorldFinishFirst) {
+  TFObjet& window = StartEditor();
+  auto& torus = static_cast<TGLTorus&>(Mine("mo_Tore"));
+  dialogs_.inside = [this] { HandOverNow(); };
+  dialogs_.Queue(test::SliderScript{{10, 30, 49}, false});
+  ToreMinorRadius(window.Session(), window.UserDialogs());
+  EXPECT_NEAR(torus.Params.minorRadius, 0.5, 1e-6);
+  ExpectHandedWorldAfterwards();
+
+  Mine("mo_Cube");
+  dialogs_.inside = [this] { HandOverNow(); };
+  dialogs_.Queue(test::NumberScript{{2, 3}, true});
+  ScaleAll(window.Session(), window.UserDialogs());
+  EXPECT_FLOAT_EQ(window.Session().World().Child(1).Scale.X(), 3);
+  ExpectHandedWorldAfterwards();
+}
+
+TEST_F(HandOverDuringGesture, ThePropertiesDialogFinishesFirst) {
+  TFObjet& window = StartEditor();
+  TGLBaseSceneObject& cube = Mine("mo_Cube");
+  QTimer::singleShot(0, &window, [this] {
+    auto* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    HandOverNow();
+    auto* slider = dialog->findChild<QSlider*>(QStringLiteral("TrackBar1"));
+    ASSERT_NE(slider, nullptr);
+    for (int p = 0; p <= 90; p += 5) slider->setValue(p);
+    dialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+  });
+  TFProperties::Open(window.Session(), &window);
+  EXPECT_NEAR(cube.PitchAngle(), 90, 1e-3);
+  ExpectHandedWorldAfterwards();
+}
+
+TEST_F(HandOverDuringGesture, ADragFinishesFirst) {
+  TFObjet& window = StartEditor();
+  ASSERT_NE(window.View(ViewKind::kVueFace), nullptr);
+  SceneViewer& viewer = window.View(ViewKind::kVueFace)->Viewer();
+  TGLBaseSceneObject& cube = Mine("mo_Cube");
+  const QPoint from = Pixel(window, viewer, {0, 0, 0});
+  const QPoint to = Pixel(window, viewer, {2, 1, 0});
+  Send(viewer, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int step = 1; step <= 20; ++step) {
+    Send(viewer, QEvent::MouseMove, from + (to - from) * step / 20, Qt::NoButton, Qt::LeftButton);
+    if (step == 10) HandOverNow();
+  }
+  Send(viewer, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  EXPECT_NEAR(glm::distance(cube.AbsolutePosition(), glm::vec3(2, 1, 0)), 0, 0.05f);
+  ExpectHandedWorldAfterwards();
 }
 
 }  // namespace

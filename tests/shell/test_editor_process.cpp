@@ -14,9 +14,16 @@
 #include <filesystem>
 #include <string>
 
+#include "persistence/recovery_store.h"
+#include "persistence/world_files.h"
 #include "qt_app.h"
+#include "scene/primitives.h"
 #include "support/run_zelmor.h"
 #include "support/temp_dir.h"
+#include "world/dialogs.h"
+#include "world/editor_classes.h"
+#include "world/main_scene.h"
+#include "world/texts.h"
 
 namespace zelmor {
 namespace {
@@ -115,6 +122,41 @@ TEST_F(EditorProcess, ASecondStartHandsItsFileToTheRunningEditorAndEnds) {
   EXPECT_EQ(editor.state(), QProcess::Running);
   Pause(500);
   EXPECT_EQ(TerminateAndReadFilesFolder(editor), (dir_ / "b").string());
+}
+
+// The session ends while a question is up that nobody answers (here the offer of a recovery
+// copy): the editor ends at once without deciding for the user, and the copy is still offered.
+TEST_F(EditorProcess, TheSessionsEndUnderAQuestionEndsTheEditorAndKeepsTheRecoveryCopy) {
+  const fs::path recovery = dir_ / "state" / "zelmor" / "recovery";
+  {
+    MainScene scene;
+    scene.World().AddNewChild<TGLCube>().Name = "Unsaved";
+    const ClassRegistry classes = EditorClasses();
+    SilentDialogs silent;
+    MapTexts texts;
+    WorldContext context{classes, silent, texts, scene.GLMaterialLibrary1, nullptr, "0.9"};
+    RecoveryStore store(recovery);
+    store.Save(store.Snapshot(scene.World(), nullptr, context));
+    store.Flush();
+  }  // left as by an editor that was killed
+  auto copies = [&] {
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(recovery))
+      count += entry.path().extension() == ".anm" || entry.path().extension() == ".bjt";
+    return count;
+  };
+  ASSERT_EQ(copies(), 1);
+  QProcess editor;
+  StartEditor(editor, {});
+  ASSERT_EQ(editor.state(), QProcess::Running);
+  editor.terminate();
+  EXPECT_TRUE(editor.waitForFinished(5000)) << "still waiting on the question";
+  EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+  if (editor.state() != QProcess::NotRunning) {
+    editor.kill();
+    editor.waitForFinished(5000);
+  }
+  EXPECT_EQ(copies(), 1);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <filesystem>
 
 #include "editing/editor_session.h"
+#include "editing/file_commands.h"
 #include "editing/object_commands.h"
 #include "editing/session_fixture.h"
 #include "shell/autosave.h"
+#include "shell/outside_events.h"
 #include "shell_fixture.h"
 
 namespace zelmor {
@@ -24,8 +26,9 @@ class Recovery : public test::ShellTest {
   void SetUp() override { PrepareFolders(); }
 
   // An editor in a child process edits a world, makes its recovery copy and is then killed
-  // without a chance to close; returns the world's bytes as it was.
-  std::string EditThenKill() {
+  // without a chance to close; returns the world's bytes as it was. With `terminate`, the copy is
+  // left to the session's end (SIGTERM) instead of the autosave.
+  std::string EditThenKill(bool terminate = false) {
     int pipe_fds[2];
     EXPECT_EQ(::pipe(pipe_fds), 0);
     const pid_t child = ::fork();
@@ -36,9 +39,13 @@ class Recovery : public test::ShellTest {
       TFObjet& window = Start();
       NouvelObjet(window.Session(), "mo_Teapot");
       NouvelObjet(window.Session(), "mo_Tore").Position.SetPoint(1, 2, 3);
-      window.Recovery().SaveNow();
-      window.Recovery().Flush();
       const std::string bytes = test::WorldBytes(window.Session());
+      if (terminate) {
+        window.Terminate();
+      } else {
+        window.Recovery().SaveNow();
+        window.Recovery().Flush();
+      }
       [[maybe_unused]] auto written = ::write(pipe_fds[1], bytes.data(), bytes.size());
       ::close(pipe_fds[1]);
       ::pause();  // killed here
@@ -92,6 +99,44 @@ TEST_F(Recovery, ADeclinedCopyIsDeleted) {
   EXPECT_EQ(window.Session().World().Count(), 0);
   EXPECT_EQ(CopiesLeft(), 0u);
   EXPECT_TRUE(dialogs_.AllAnswered());
+}
+
+TEST_F(Recovery, TheSessionsEndKeepsUnsavedWorkForTheNextStart) {
+  const std::string edited = EditThenKill(true);
+  ASSERT_FALSE(edited.empty());
+  ASSERT_EQ(CopiesLeft(), 1u);
+  test::EditorApp();
+  WriteUserOptions("0", test::kNoViews);
+  dialogs_.Queue(true);
+  TFObjet& window = Start();
+  EXPECT_EQ(test::WorldBytes(window.Session()), edited);
+  EXPECT_TRUE(window.Session().IsModified());
+}
+
+TEST_F(Recovery, ACommandLineFileAsksBeforeItReplacesARecoveredWorld) {
+  const std::string edited = EditThenKill();
+  test::EditorApp();
+  WriteUserOptions("0", test::kNoViews);
+  const std::filesystem::path other = dir_ / "other.bjt";
+  {
+    EditorSession scratch;
+    test::ScriptedDialogs none;
+    ASSERT_TRUE(WriteWorld(scratch, none, other));
+  }
+  dialogs_.Queue(true);                             // recover
+  dialogs_.Queue(test::ScriptedDialogs::Cancel{});  // save changes first? Cancel
+  window_ = std::make_unique<TFObjet>([&] {
+    ShellEnvironment environment = Environment(1280);
+    environment.CommandLineFile = other.string();
+    return environment;
+  }());
+  window_->show();
+  window_->Outside().RunWhenIdle();
+  EXPECT_TRUE(dialogs_.AllAnswered());
+  ASSERT_EQ(dialogs_.Asked().size(), 2u);
+  EXPECT_NE(dialogs_.Asked()[1].text.find("Save"), std::string::npos) << dialogs_.Asked()[1].text;
+  EXPECT_EQ(test::WorldBytes(window_->Session()), edited);
+  EXPECT_EQ(CopiesLeft(), 1u);
 }
 
 }  // namespace
