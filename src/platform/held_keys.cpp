@@ -1,5 +1,6 @@
 #include "platform/held_keys.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -31,9 +32,11 @@ bool HeldKeySet::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched->isWidgetType() || watched->isWindowType()) {
-      if (event->type() == QEvent::KeyPress)
+      if (event->type() == QEvent::KeyPress) {
         Press(key->key());
-      else if (!key->isAutoRepeat())
+        // A key typed into a dialog is the dialog's, also once the dialog is gone.
+        if (QApplication::activeModalWidget()) tapped_.erase(key->key());
+      } else if (!key->isAutoRepeat())
         Release(key->key());
     }
   } else if (event->type() == QEvent::ApplicationDeactivate) {

@@ -47,14 +47,19 @@ void TFObjet::ShowLabelText(const QString& text, bool red) {
 }
 
 void TFObjet::PollKeyboard() {
-  if (keys_.IsHeld(Qt::Key_F5) && Shortcuts.TutorialNotice) Shortcuts.TutorialNotice();
-  if (keys_.IsHeld(Qt::Key_Delete)) {
+  // A tap between two polls counts at this one, and only at this one.
+  struct EndPoll {
+    HeldKeySet& keys;
+    ~EndPoll() { keys.EndPoll(); }
+  } endPoll{keys_};
+  if (keys_.WasPressed(Qt::Key_F5) && Shortcuts.TutorialNotice) Shortcuts.TutorialNotice();
+  if (keys_.WasPressed(Qt::Key_Delete)) {
     // In the animation tree the key deletes the tree's node (the window does it), not objects.
     const bool inTree = formAnim_ && formAnim_->isVisible() && formAnim_->TreeHasFocus();
     if (Shortcuts.Delete && !inTree) Shortcuts.Delete();
     return;
   }
-  if (keys_.IsHeld(Qt::Key_F1)) {
+  if (keys_.WasPressed(Qt::Key_F1)) {
     ToolButton_AideClick();
     return;
   }
@@ -63,12 +68,12 @@ void TFObjet::PollKeyboard() {
   held.Ctrl = keys_.IsHeld(Qt::Key_Control);
   held.Shift = keys_.IsHeld(Qt::Key_Shift);
   held.Alt = keys_.IsHeld(Qt::Key_Alt);
-  if (held.Ctrl) {
-    if (held.C) {
+  if (keys_.WasPressed(Qt::Key_Control)) {
+    if (keys_.WasPressed(Qt::Key_C)) {
       if (Shortcuts.Copy) Shortcuts.Copy();
-    } else if (keys_.IsHeld(Qt::Key_V)) {
+    } else if (keys_.WasPressed(Qt::Key_V)) {
       if (Shortcuts.Paste) Shortcuts.Paste();
-    } else if (keys_.IsHeld(Qt::Key_A)) {
+    } else if (keys_.WasPressed(Qt::Key_A)) {
       if (Shortcuts.SelectAll) Shortcuts.SelectAll();
     }
   }

@@ -236,6 +236,33 @@ TEST_F(ConfigurationTest, KeysTypedIntoADialogNeverReachTheWorld) {
   EXPECT_EQ(window.Session().World().Count(), 1);
 }
 
+// A shortcut tapped between two passes of the frame loop, pressed and released before the next
+// poll, still acts once; a key held over many passes acts as before.
+TEST_F(ConfigurationTest, ShortcutsTappedBetweenTwoPollsCountOnce) {
+  WriteUserOptions("0", kNoViews);
+  TFObjet& window = Start();
+  window.NouvelObjet("mo_Cube");
+  window.NouvelObjet("mo_Sphere");
+  Frame(0.02);
+  auto tap = [&](Qt::Key key, bool ctrl) {
+    if (ctrl) QTest::keyPress(&window, Qt::Key_Control);
+    QTest::keyPress(&window, key, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    QTest::keyRelease(&window, key, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    if (ctrl) QTest::keyRelease(&window, Qt::Key_Control);
+    Frame(now_ + 0.02);
+    Frame(now_ + 0.02);
+  };
+  tap(Qt::Key_A, true);
+  EXPECT_EQ(window.Session().Selected().Size(), 2u);
+  tap(Qt::Key_C, true);
+  tap(Qt::Key_V, true);
+  EXPECT_EQ(window.Session().World().Count(), 4);
+  dialogs_.Queue(true);  // delete the selection?
+  tap(Qt::Key_Delete, false);
+  EXPECT_EQ(window.Session().World().Count(), 2);
+  EXPECT_TRUE(dialogs_.AllAnswered());
+}
+
 TEST_F(ConfigurationTest, TheProgressWindowStaysOnTopWhileAWorldReadsAndGoesAfter) {
   TFPBar bar;
   bar.Show("Opening", 30);
