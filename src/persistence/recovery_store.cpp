@@ -23,6 +23,21 @@ namespace {
 constexpr std::string_view kSessionPrefix = "session-";
 constexpr std::string_view kLockName = "session.lock";
 constexpr std::string_view kCopyName = "monde.anm";
+constexpr std::string_view kObjectsCopyName = "monde.bjt";
+
+bool IsCopyName(const fs::path& name) {
+  return name == kCopyName || name == kObjectsCopyName;
+}
+
+// The copy in a session folder, of either kind; empty when there is none.
+fs::path CopyIn(const fs::path& folder) {
+  for (const std::string_view name : {kCopyName, kObjectsCopyName}) {
+    struct stat info {};
+    const fs::path file = folder / name;
+    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return file;
+  }
+  return {};
+}
 
 std::string ErrnoText(int error) {
   return std::error_code(error, std::generic_category()).message();
@@ -92,6 +107,7 @@ RecoverySnapshot TakeRecoverySnapshot(const TGLBaseSceneObject& world,
       },
       next());
   snapshot.files = FilesToCopy(world);
+  snapshot.animations = animations && animations->HasAnimations();
   return snapshot;
 }
 
@@ -135,7 +151,8 @@ RecoveryStore::~RecoveryStore() {
 }
 
 fs::path RecoveryStore::CopyFile() const {
-  return session_ / kCopyName;
+  const fs::path copy = CopyIn(session_);
+  return copy.empty() ? session_ / kCopyName : copy;
 }
 
 std::optional<RecoveryCopy> RecoveryStore::FindUnclean() {
@@ -163,9 +180,9 @@ std::optional<RecoveryCopy> RecoveryStore::FindUnclean() {
       ::close(claim);
       continue;
     }
-    const fs::path copy = folder / kCopyName;
+    const fs::path copy = CopyIn(folder);
     struct stat info {};
-    if (::stat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (copy.empty() || ::stat(copy.c_str(), &info) != 0) {
       // A session that died with nothing to recover.
       DeleteFolder(root_, folder);
       CloseFd(claim);
@@ -196,7 +213,7 @@ fs::path RecoveryStore::Adopt(const RecoveryCopy& copy) {
     if (name == kLockName) continue;
     std::error_code moved;
     fs::rename(it->path(), session_ / name, moved);
-    if (moved && name == kCopyName)
+    if (moved && IsCopyName(name))
       throw FileError(copy.file.string(), "cannot be taken over: " + moved.message());
   }
   if (ec) throw FileError(copy.session.string(), "cannot be read: " + ec.message());
@@ -312,9 +329,11 @@ void RecoveryStore::Run() {
     std::optional<std::string> error;
     try {
       if (discard) {
-        std::error_code ec;
-        fs::remove(CopyFile(), ec);
-        if (ec) error = CopyFile().string() + ": cannot be removed: " + ec.message();
+        for (const std::string_view name : {kCopyName, kObjectsCopyName}) {
+          std::error_code ec;
+          fs::remove(session_ / name, ec);
+          if (ec) error = (session_ / name).string() + ": cannot be removed: " + ec.message();
+        }
       }
       if (snapshot) Write(*snapshot);
     } catch (const std::exception& e) {
@@ -330,9 +349,13 @@ void RecoveryStore::Run() {
 
 void RecoveryStore::Write(RecoverySnapshot& snapshot) {
   PlaceFilesBeside(snapshot.files, session_);
-  PendingFile pending(CopyFile());
+  const fs::path copy = session_ / (snapshot.animations ? kCopyName : kObjectsCopyName);
+  PendingFile pending(copy);
   for (const std::string& chunk : snapshot.chunks) pending.Append(chunk);
   pending.Commit();
+  // The copy of the other kind is older now.
+  std::error_code ec;
+  fs::remove(session_ / (snapshot.animations ? kObjectsCopyName : kCopyName), ec);
 }
 
 }  // namespace zelmor

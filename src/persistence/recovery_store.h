@@ -40,6 +40,7 @@ std::filesystem::path DefaultRecoveryFolder();
 struct RecoverySnapshot {
   std::vector<std::string> chunks;           // the world file's bytes, in order
   std::vector<std::filesystem::path> files;  // the models, libraries and pictures it names
+  bool animations = false;                   // written as ".anm" (else ".bjt"), as a save would
 };
 
 // The world and its animations in the world file format, made on the calling thread: the only
@@ -69,7 +70,8 @@ class RecoveryStore {
   RecoveryStore& operator=(const RecoveryStore&) = delete;
 
   const std::filesystem::path& SessionFolder() const { return session_; }
-  // Where this session's copy goes.
+  // This session's copy: ".anm" for a world with animations, ".bjt" without (the kind a save
+  // would write, so the copy opens as the world did); the ".anm" name while there is none.
   std::filesystem::path CopyFile() const;
 
   // The newest copy of a session that is no longer running (its lock is free), or none. It stays

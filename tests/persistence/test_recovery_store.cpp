@@ -229,6 +229,36 @@ TEST_F(RecoveryStoreTest, ATakenCopyBecomesThisSessionsAndADiscardRemovesIt) {
   EXPECT_TRUE(Listing(root).empty());
 }
 
+// The copy is of the kind a save would write, so a recovered world without animations opens as a
+// world of objects (no animation window) and one with animations keeps them.
+TEST_F(RecoveryStoreTest, TheCopyIsAnAnmFileOnlyWhileTheWorldHasAnimations) {
+  EditedWorld world(dir / "models");
+  auto listed = [](const char* copy) {
+    return std::set<std::string>{"session.lock", "arbre.obj", copy};
+  };
+  std::string bytes;
+  fs::path folder;
+  {
+    RecoveryStore dead(root);
+    dead.Save(world.Snapshot(&dead));
+    dead.Flush();
+    EXPECT_EQ(Listing(dead.SessionFolder()), listed("monde.anm"));
+    world.animations.Clear();
+    dead.Save(world.Snapshot(&dead));
+    dead.Flush();
+    EXPECT_EQ(Listing(dead.SessionFolder()), listed("monde.bjt"));
+    bytes = ReadFile(dead.CopyFile());
+    folder = dead.SessionFolder();
+  }  // left as a killed editor leaves it
+  RecoveryStore store(root);
+  const auto copy = store.FindUnclean();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->file, folder / "monde.bjt");
+  EXPECT_EQ(ReadFile(store.Adopt(*copy)), bytes);
+  EXPECT_EQ(store.CopyFile().filename(), "monde.bjt");
+  store.CloseCleanly();
+}
+
 TEST_F(RecoveryStoreTest, AnUndecidedCopyIsOfferedAgainAndDeadSessionsWithoutCopyGo) {
   EditedWorld world(dir / "models");
   { RecoveryStore empty(root); }

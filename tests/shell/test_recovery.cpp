@@ -66,7 +66,7 @@ class Recovery : public test::ShellTest {
     const auto root = dir_.path() / "state";
     if (!std::filesystem::exists(root)) return 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-      if (entry.path().extension() == ".anm") ++copies;
+      if (entry.path().extension() == ".anm" || entry.path().extension() == ".bjt") ++copies;
     return copies;
   }
 };
