@@ -27,6 +27,7 @@ struct OptionsState {
   }
 
   static std::array<TPlacement, kOptionWindowCount> DefaultPlacements();
+  friend bool operator==(const OptionsState&, const OptionsState&) = default;
 };
 
 struct LoadedOptions {

@@ -349,6 +349,9 @@ void TFObjet::FormCreate() {
                   DefaultFilesFolder(ProgramFolder / "Fichiers", folders.Documents));
   Options = loaded.State;
   FirstRun = loaded.FirstRun;
+  writtenOptions_ = Options;
+  // A first start writes its options as soon as the language is chosen.
+  optionsUnwritten_ = FirstRun;
   if (!loaded.Message.empty()) dialogs_->Message(loaded.Message);
   const std::filesystem::path icon = ProgramFolder / "zelmor.png";
   std::error_code noIcon;
@@ -501,6 +504,9 @@ void TFObjet::FormShow() {
     });
   }
   autosave_->SetInterval(Options.AutosaveMinutes);
+  WriteChangedOptions();
+  connect(&optionsTimer_, &QTimer::timeout, this, [this] { WriteChangedOptions(); });
+  optionsTimer_.start(1000);
   adapter_->Refresh();
   frameLoop_->Start();
 }
@@ -598,6 +604,7 @@ void TFObjet::ToolButton_ConfigClick() {
   TFConfiguration dialog(*this);
   dialog.exec();
   dialog.Finish();
+  WriteChangedOptions();
 }
 
 void TFObjet::ToolButton_AProposClick() {
@@ -655,13 +662,28 @@ void TFObjet::StorePlacementsAndOptions() {
   for (auto& view : views_)
     if (view && view->isVisible()) view->MemorisePlacement();
   if (formAnim_ && formAnim_->isVisible()) formAnim_->StorePlacement();
+  optionsTimer_.stop();
   try {
     SaveOptions(Options, environment_.Folders.Config);
+    writtenOptions_ = Options;
   } catch (const FileError& error) {
     if (terminated_)
       std::fprintf(stderr, "%s\n", error.what());
     else
       dialogs_->Message(error.what());
+  }
+}
+
+void TFObjet::WriteChangedOptions() {
+  if (closed_ || terminated_ || (!optionsUnwritten_ && Options == writtenOptions_)) return;
+  try {
+    SaveOptions(Options, environment_.Folders.Config);
+    writtenOptions_ = Options;
+    optionsUnwritten_ = false;
+  } catch (const FileError& error) {
+    // Told once; the next change tries again, and closing tells again.
+    writtenOptions_ = Options;
+    if (!std::exchange(optionsErrorTold_, true)) dialogs_->Message(error.what());
   }
 }
 

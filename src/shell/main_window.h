@@ -232,6 +232,8 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   std::string ItemCaption(const char* name) const;
   bool AskSaveChanges();
   void StorePlacementsAndOptions();
+  // Writes the options when they differ from the file's, so a crash forgets no setting.
+  void WriteChangedOptions();
 
   ShellEnvironment environment_;
   std::unique_ptr<QtDialogs> ownDialogs_;
@@ -260,6 +262,10 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   std::unique_ptr<TForm_Anim> formAnim_;
   bool opening_ = false;
   bool terminated_ = false;
+  QTimer optionsTimer_;
+  OptionsState writtenOptions_;
+  bool optionsUnwritten_ = false;
+  bool optionsErrorTold_ = false;
   std::unique_ptr<OutsideEvents> outside_;
   bool changed_ = true;
   bool shown_ = false;

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "settings/file_association.h"
+#include "settings/options_state.h"
 #include "shell/about_box.h"
 #include "shell/configuration_dialog.h"
 #include "shell/progress_window.h"
@@ -261,6 +262,23 @@ TEST_F(ConfigurationTest, ShortcutsTappedBetweenTwoPollsCountOnce) {
   tap(Qt::Key_Delete, false);
   EXPECT_EQ(window.Session().World().Count(), 2);
   EXPECT_TRUE(dialogs_.AllAnswered());
+}
+
+// Settings reach the options file as they change, not only at a clean close: after a crash
+// the next start still knows them.
+TEST_F(ConfigurationTest, ASettingIsWrittenWhenItChangesWithoutAClose) {
+  WriteUserOptions("0", kNoViews);
+  TFObjet& window = Start();
+  dialogs_.Queue(Rgba8{0x12, 0x34, 0x56, 255});
+  window.mnCouleurFondClick();
+  ASSERT_EQ(window.Options.BackgroundColor, 0x563412u);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        LoadedOptions read = LoadOptions(OptionsFile().parent_path(), program_, dir_.path());
+        return read.State.BackgroundColor == 0x563412u;
+      },
+      5000));
+  EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(ConfigurationTest, TheProgressWindowStaysOnTopWhileAWorldReadsAndGoesAfter) {
