@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <random>
 
 #include "animation/animation_fixtures.h"
@@ -215,6 +217,42 @@ std::string AnimationPart(const std::string& bytes) {
   return at == std::string::npos ? std::string() : bytes.substr(at);
 }
 
+// What undo and redo must give back besides the objects and the animations: the material
+// library. The editing context, like the selection, is where the user stands rather than what
+// the world holds: it must stay inside the world (checked with the names).
+struct Kept {
+  std::vector<TGLLibMaterial> library;
+  friend bool operator==(const Kept&, const Kept&) = default;
+};
+
+Kept KeptOf(EditorSession& s) {
+  return Kept{s.Scene().GLMaterialLibrary1.Materials};
+}
+
+// Every name borne in the world is counted once per object that bears it, and no other name; the
+// editing context is the world or a group inside it.
+::testing::AssertionResult NamesFollowTheWorld(EditorSession& s) {
+  const TGLBaseSceneObject* context = s.State().GroupeCourant;
+  while (context && context != &s.World()) context = context->Parent();
+  if (!context) return ::testing::AssertionFailure() << "the editing context left the world";
+  std::map<std::string, int> borne;
+  std::function<void(const TGLBaseSceneObject&)> walk = [&](const TGLBaseSceneObject& o) {
+    for (const auto& child : o.Children()) {
+      ++borne[child->Name];
+      walk(*child);
+    }
+  };
+  walk(s.World());
+  for (const auto& [name, count] : borne)
+    if (s.Names().Count(name) != count)
+      return ::testing::AssertionFailure()
+             << name << " counted " << s.Names().Count(name) << ", borne " << count;
+  if (s.Names().Size() != borne.size())
+    return ::testing::AssertionFailure()
+           << s.Names().Size() << " names counted, " << borne.size() << " borne";
+  return ::testing::AssertionSuccess();
+}
+
 // Random sequences of every command, the animation window's among them, undone and redone in
 // full and in part: the world's bytes after undo all equal the start, after redo all the end.
 // Selecting a node moves the world without a step; from then on the sequence compares the
@@ -250,6 +288,8 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
     }
     const std::string start = WorldBytes(s);
     std::vector<std::string> states{start};
+    const Kept keptAtStart = KeptOf(s);
+    std::vector<Kept> kept{keptAtStart};
     bool moved = false;
     auto same = [&](const std::string& a, const std::string& b) {
       return moved ? AnimationPart(a) == AnimationPart(b) : a == b;
@@ -380,20 +420,32 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
       // The window's node always points into the model.
       const AnimationNode node = s.AnimationCursor();
       ASSERT_TRUE(node.Animation < 0 || ValidNode(s.Animations(), node)) << "op " << op;
-      if (s.Undo().UndoCount() == states.size()) states.push_back(WorldBytes(s));
+      ASSERT_TRUE(NamesFollowTheWorld(s)) << "ops" << ops;
+      if (s.Undo().UndoCount() == states.size()) {
+        states.push_back(WorldBytes(s));
+        kept.push_back(KeptOf(s));
+      }
       // Now and then step back and forth in the middle.
       if (random() % 4 == 0 && s.Undo().CanUndo()) {
         s.Undo().Undo();
         ASSERT_TRUE(same(WorldBytes(s), states[s.Undo().UndoCount()])) << "ops" << ops;
+        ASSERT_TRUE(KeptOf(s) == kept[s.Undo().UndoCount()]) << "ops" << ops;
+        ASSERT_TRUE(NamesFollowTheWorld(s)) << "ops" << ops;
         s.Undo().Redo();
         ASSERT_TRUE(same(WorldBytes(s), states[s.Undo().UndoCount()])) << "ops" << ops;
+        ASSERT_TRUE(KeptOf(s) == kept[s.Undo().UndoCount()]) << "ops" << ops;
       }
     }
     const std::string end = WorldBytes(s);
+    const Kept keptAtEnd = KeptOf(s);
     while (s.Undo().CanUndo()) s.Undo().Undo();
     ASSERT_TRUE(same(WorldBytes(s), start)) << "ops" << ops;
+    ASSERT_TRUE(KeptOf(s) == keptAtStart) << "ops" << ops;
+    ASSERT_TRUE(NamesFollowTheWorld(s)) << "ops" << ops;
     while (s.Undo().CanRedo()) s.Undo().Redo();
     ASSERT_TRUE(same(WorldBytes(s), end)) << "ops" << ops;
+    ASSERT_TRUE(KeptOf(s) == keptAtEnd) << "ops" << ops;
+    ASSERT_TRUE(NamesFollowTheWorld(s)) << "ops" << ops;
   }
   EXPECT_GT(sequences, 50);
 }
