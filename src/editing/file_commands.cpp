@@ -78,10 +78,13 @@ AnimationWindowChange OuvreMonde(EditorSession& session, const std::filesystem::
   bool unread = false;
   {
     TObjAnimations read(*root, &session.Animations().Sound());
+    // The world's material library file replaces the materials before the animations are read.
+    std::vector<TGLLibMaterial> materials = session.Scene().GLMaterialLibrary1.Materials;
     try {
       WorldFileAnimations animations(read, session.Classes(), file.string());
       zelmor::OuvreMonde(*root, file, context, &animations, &unread);
     } catch (const FileError& error) {
+      session.Scene().GLMaterialLibrary1.Materials = std::move(materials);
       dialogs.Message(error.what());
       return AnimationWindowChange::Keep;
     }

@@ -9,6 +9,7 @@
 #include "editing/file_commands.h"
 #include "editing/object_commands.h"
 #include "editing/session_fixture.h"
+#include "scene/mesh_files.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -197,9 +198,15 @@ TEST_F(FileCommandsTest, AFailedOpenLeavesTheWorldAsItWas) {
                 "<TGLCube name=\"Odd\" type=\"object\"><Position.Coordinates type=\"binary\">"
                 "ABC</Position.Coordinates></TGLCube></Objets></FichierZelmor>");
   WriteFile(dir / "other" / "broken.anm",
-            objects +
-                "<TGLCube name=\"Two\" type=\"object\"/></Objets><Animations>"
-                "<AnimationsCount>2</AnimationsCount></Animations></FichierZelmor>");
+            "<FichierZelmor><NbObjets>1</NbObjets><Objets><TGLCube name=\"Two\" type=\"object\">"
+            "</TGLCube></Objets><Animations><AnimationsCount>2</AnimationsCount></Animations>"
+            "</FichierZelmor>");
+  // The broken .anm fails after its world's material library was read.
+  TGLMaterialLibrary library;
+  library.Materials.push_back({"Brick", {}});
+  SaveMaterialLibraryFile(library, dir / "other" / "broken.gll");
+  session.Scene().GLMaterialLibrary1.Materials.push_back({"Mine", {}});
+  const std::vector<TGLLibMaterial> materials = session.Scene().GLMaterialLibrary1.Materials;
   NouvelObjet(session, "mo_Cube");
   Animate(session);
   dialogs.Queue(dir / "w.anm");
@@ -218,6 +225,7 @@ TEST_F(FileCommandsTest, AFailedOpenLeavesTheWorldAsItWas) {
     EXPECT_TRUE(session.IsModified());
     EXPECT_EQ(session.CurrentFile, dir / "w.anm");
     EXPECT_EQ(session.Options.FilesFolder, dir.path());
+    EXPECT_EQ(session.Scene().GLMaterialLibrary1.Materials, materials);
   }
   session.Undo().Undo();
   EXPECT_EQ(session.World().Count(), 1);
