@@ -1,5 +1,6 @@
 #include "editing/animation_follow.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -116,7 +117,68 @@ States* ListOf(States& states, const TGLBaseSceneObject& parent, const TGLBaseSc
   return nullptr;
 }
 
+const TObjSimple* StateOf(const States& states, const TGLBaseSceneObject& object) {
+  for (const TObjSimple& s : states) {
+    if (s.SceneObject == &object) return &s;
+    if (const TObjSimple* found = StateOf(s.Children, object)) return found;
+  }
+  return nullptr;
+}
+
+// The state moves to the copies of its objects; children whose objects have no copy leave it.
+void BindToCopies(
+    TObjSimple& state,
+    const std::unordered_map<const TGLBaseSceneObject*, TGLBaseSceneObject*>& copyOf) {
+  state.SceneObject = copyOf.at(state.SceneObject);
+  std::erase_if(state.Children, [&](const TObjSimple& c) { return !copyOf.count(c.SceneObject); });
+  for (TObjSimple& c : state.Children) BindToCopies(c, copyOf);
+}
+
 }  // namespace
+
+void ForEachStateOf(EditorSession& session, const TGLBaseSceneObject& object,
+                    const std::function<void(const TObjSimple&)>& visit) {
+  TObjAnimations& model = session.Animations();
+  if (const TObjSimple* s = StateOf(model.Base.Components, object)) visit(*s);
+  for (const TObjAnimation& a : model.Animations)
+    for (const TObjFrame& f : a.Frames)
+      if (const TObjSimple* s = StateOf(f.Components, object)) visit(*s);
+}
+
+void UngroupInAnimations(
+    EditorSession& session, const TGLBaseSceneObject& group,
+    const std::vector<std::pair<const TGLBaseSceneObject*, TGLBaseSceneObject*>>& copies,
+    const std::unordered_map<const TGLBaseSceneObject*, TGLBaseSceneObject*>& copyOf,
+    const std::function<void(const TObjSimple& groupState, TObjSimple& state)>& place) {
+  TGLBaseSceneObject* parent = group.Parent();
+  if (!parent) return;
+  const TGLBaseSceneObject& root = *session.Animations().Root;
+  auto groupIn = [&](States& list) {
+    return std::find_if(list.begin(), list.end(),
+                        [&](const TObjSimple& s) { return s.SceneObject == &group; });
+  };
+  ChangeStates(
+      session,
+      [&](const States& states) {
+        States* l = ListOf(const_cast<States&>(states), *parent, root);
+        return l && groupIn(*l) != l->end();
+      },
+      [&](States& states) {
+        States& l = *ListOf(states, *parent, root);
+        const auto at = groupIn(l);
+        const TObjSimple groupState = *at;
+        l.erase(at);
+        for (const auto& [member, copy] : copies)
+          for (const TObjSimple& s : groupState.Children)
+            if (s.SceneObject == member) {
+              TObjSimple state = s;
+              BindToCopies(state, copyOf);
+              place(groupState, state);
+              l.push_back(std::move(state));
+              break;
+            }
+      });
+}
 
 void ForgetInAnimations(EditorSession& session,
                         const std::unordered_set<const TGLBaseSceneObject*>& objects) {

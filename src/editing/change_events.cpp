@@ -73,6 +73,9 @@ void ChangeEvents::AnimationCursorChanged() {
 void ChangeEvents::HistoryChanged() {
   Tell([](ChangeListener& l) { l.HistoryChanged(); });
 }
+void ChangeEvents::ClipboardChanged() {
+  Tell([](ChangeListener& l) { l.ClipboardChanged(); });
+}
 void ChangeEvents::WorldReset() {
   Tell([](ChangeListener& l) { l.WorldReset(); });
 }

@@ -42,6 +42,8 @@ class ChangeListener {
   // The animation window's current node moved (EditorSession::AnimationCursor).
   virtual void AnimationCursorChanged() {}
   virtual void HistoryChanged() {}
+  // The private clipboard's content changed (Copy, and the Ungroup that goes through it).
+  virtual void ClipboardChanged() {}
   // The whole world was replaced (new, open).
   virtual void WorldReset() {}
 };
@@ -69,6 +71,7 @@ class ChangeEvents {
   void FrameEdited(int animation, int frame);
   void AnimationCursorChanged();
   void HistoryChanged();
+  void ClipboardChanged();
   void WorldReset();
 
  private:

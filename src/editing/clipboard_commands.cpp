@@ -6,8 +6,8 @@
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
 #include "editing/world_edits.h"
-#include "persistence/world_files.h"
 #include "scene/file_error.h"
+#include "scene/file_names.h"
 #include "scene/object_streaming.h"
 #include "settings/language_texts.h"
 #include "world/dialogs.h"
@@ -15,12 +15,34 @@
 
 namespace zelmor {
 
+namespace {
+
+// The models of the subtree, each object before its children: the order of the clipboard's
+// model paths.
+void Models(TGLBaseSceneObject& o, std::vector<TMyFreeForm*>& models) {
+  if (auto* model = As<TMyFreeForm>(&o)) models.push_back(model);
+  for (const auto& child : o.Children()) Models(*child, models);
+}
+
+void ModelPaths(const TGLBaseSceneObject& o, std::vector<std::filesystem::path>& paths) {
+  if (const auto* model = As<TMyFreeForm>(&o)) {
+    std::error_code ignored;
+    const std::filesystem::path& path = model->LastPath();
+    paths.push_back(path.empty() ? path : std::filesystem::absolute(path, ignored));
+  }
+  for (const auto& child : o.Children()) ModelPaths(*child, paths);
+}
+
+}  // namespace
+
 void CopieObjet(EditorSession& session, const TGLBaseSceneObject& object, bool first) {
   Clipboard& clipboard = session.State().PressePapiers;
   if (first) {
     clipboard.bytes.clear();
     clipboard.recordCount = 0;
+    clipboard.modelPaths.clear();
   }
+  ModelPaths(object, clipboard.modelPaths);
   const std::string record = WriteObjectStream(object);
   const auto n = static_cast<std::uint32_t>(record.size());
   const char length[4] = {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
@@ -29,16 +51,11 @@ void CopieObjet(EditorSession& session, const TGLBaseSceneObject& object, bool f
   clipboard.bytes += record;
   ++clipboard.recordCount;
   clipboard.full = true;
+  // Paste depends on it: the scene menu follows.
+  session.Events().ClipboardChanged();
 }
 
 namespace {
-
-const TMyFreeForm* FirstModel(const TGLBaseSceneObject& o) {
-  if (const auto* model = As<TMyFreeForm>(&o)) return model;
-  for (const auto& child : o.Children())
-    if (const TMyFreeForm* model = FirstModel(*child)) return model;
-  return nullptr;
-}
 
 const TMyFreeForm* ModelOfFile(const TGLBaseSceneObject& o, const std::string& file) {
   if (const auto* model = As<TMyFreeForm>(&o);
@@ -49,27 +66,35 @@ const TMyFreeForm* ModelOfFile(const TGLBaseSceneObject& o, const std::string& f
   return nullptr;
 }
 
-// Models come back empty from their records: they load their mesh from their file again.
+// Models come back empty from their records: they load their mesh again, from the file they
+// were copied from while it is there, else by their file name from the folder of the world's
+// model of that file, the world's folder or the files folder.
 void LoadModels(EditorSession& session, Dialogs& dialogs, std::vector<ObjectPtr>& objects) {
-  const TMyFreeForm* first = nullptr;
-  for (const ObjectPtr& o : objects)
-    if ((first = FirstModel(*o))) break;
-  if (!first) return;
-  std::filesystem::path folder =
+  std::vector<TMyFreeForm*> models;
+  for (const ObjectPtr& o : objects) Models(*o, models);
+  if (models.empty()) return;
+  const std::vector<std::filesystem::path>& paths = session.State().PressePapiers.modelPaths;
+  const std::filesystem::path worldFolder =
       session.CurrentFile.empty() ? session.Options.FilesFolder : session.CurrentFile.parent_path();
-  if (const TMyFreeForm* same = ModelOfFile(session.World(), first->NomFichier))
-    folder = same->LastPath().parent_path();
-  auto holder = session.Classes().Find("TGLDummyCube")->create();
-  for (ObjectPtr& o : objects) holder->AddChild(std::move(o));
-  WorldContext context{session.Classes(), dialogs, session.Text(),
-                       session.Scene().GLMaterialLibrary1};
-  try {
-    ChargeModeles(*holder, folder, context);
-  } catch (const FileError& error) {
-    dialogs.Message(error.what());
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    TMyFreeForm& model = *models[i];
+    model.MaterialLibrary = &session.Scene().GLMaterialLibrary1;
+    model.NomFichier = FileNameInFolder(model.NomFichier);
+    std::error_code ignored;
+    std::filesystem::path path = i < paths.size() ? paths[i] : std::filesystem::path();
+    if (path.empty() || !std::filesystem::is_regular_file(path, ignored)) {
+      if (model.NomFichier.empty()) continue;
+      std::filesystem::path folder = worldFolder;
+      if (const TMyFreeForm* same = ModelOfFile(session.World(), model.NomFichier))
+        folder = same->LastPath().parent_path();
+      path = folder / model.NomFichier;
+    }
+    try {
+      model.Load(path, dialogs, session.Text());
+    } catch (const FileError& error) {
+      dialogs.Message(error.what());
+    }
   }
-  objects.clear();
-  while (holder->Count() > 0) objects.push_back(holder->Child(0).Detach());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "scene/file_error.h"
 #include "settings/language_texts.h"
 #include "world/dialogs.h"
+#include "world/file_to_write.h"
 
 namespace zelmor {
 
@@ -25,7 +26,7 @@ void Export(EditorSession& session, Dialogs& dialogs, ReadProgress* progress, co
   request.defaultExtension = extension;
   request.initialFolder =
       session.TutorialDataFolder.empty() ? session.Options.FilesFolder : session.TutorialDataFolder;
-  const auto file = dialogs.SaveFile(request);
+  const auto file = FileToWrite(dialogs, session.Text(), request);
   if (!file) return;
   BusyGuard busy(session);
   if (progress) progress->Show(request.title, 0);

@@ -7,6 +7,7 @@
 #include "persistence/world_files.h"
 #include "scene/file_error.h"
 #include "settings/language_texts.h"
+#include "world/file_to_write.h"
 
 namespace zelmor {
 
@@ -69,25 +70,41 @@ AnimationWindowChange OuvreMonde(EditorSession& session, const std::filesystem::
                                  Dialogs& dialogs, ReadProgress* progress,
                                  bool animationWindowShown) {
   BusyGuard busy(session);
-  EmptyWorld(session);
   WorldContext context{session.Classes(), dialogs,
                        session.Text(),    session.Scene().GLMaterialLibrary1,
                        progress,          session.VersionText};
-  bool failed = false;
-  try {
-    WorldFileAnimations animations(session.Animations(), session.Classes(), file.string());
-    zelmor::OuvreMonde(session.World(), file, context, &animations);
-  } catch (const FileError& error) {
-    failed = true;
-    dialogs.Message(error.what());
+  // Read aside first: a file that fails leaves the world, its history and its file as they were.
+  ObjectPtr root = session.Classes().Find("TGLDummyCube")->create();
+  bool unread = false;
+  {
+    TObjAnimations read(*root, &session.Animations().Sound());
+    // The world's material library file replaces the materials before the animations are read.
+    std::vector<TGLLibMaterial> materials = session.Scene().GLMaterialLibrary1.Materials;
+    try {
+      WorldFileAnimations animations(read, session.Classes(), file.string());
+      zelmor::OuvreMonde(*root, file, context, &animations, &unread);
+    } catch (const FileError& error) {
+      session.Scene().GLMaterialLibrary1.Materials = std::move(materials);
+      dialogs.Message(error.what());
+      return AnimationWindowChange::Keep;
+    }
+    EmptyWorld(session);
+    while (root->Count() > 0) session.World().AddChild(root->Child(0).Detach());
+    TObjAnimations& model = session.Animations();
+    model.Animations = std::move(read.Animations);
+    model.Base = std::move(read.Base);
+    model.Compacted = read.Compacted;
+    model.Current = read.Current;
+    model.FrameStart = read.FrameStart;
+    model.Applied = read.Applied;
   }
-  session.CurrentFile = failed ? std::filesystem::path() : file;
+  // Animations the file holds but this open left aside would be lost by a save straight to it:
+  // the world then has no current file, so that a save asks where to write.
+  session.CurrentFile = unread ? std::filesystem::path() : file;
   session.WorldReplaced();
   session.Events().AnimationsChanged();
   // The animation window starts on its first node.
   if (session.Animations().Count() > 0) session.SetAnimationCursor({0, -1});
-  // What stayed of a broken file is not that file: saving it must not pass for unchanged.
-  if (failed) session.Undo().MarkModified();
   if (session.TutorialDataFolder.empty()) session.Options.FilesFolder = file.parent_path();
   const std::string ext = file.extension().string();
   if (ext == ".anm" && !animationWindowShown) return AnimationWindowChange::Show;
@@ -138,7 +155,7 @@ bool EnregistreSous(EditorSession& session, Dialogs& dialogs, const std::string&
   request.filter = SaveFilter(session);
   request.defaultExtension = ContentExtension(session);
   request.initialFolder = session.Options.FilesFolder;
-  const auto file = dialogs.SaveFile(request);
+  const auto file = FileToWrite(dialogs, session.Text(), request);
   if (!file) return false;
   return WriteWorld(session, dialogs, *file);
 }

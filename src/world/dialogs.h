@@ -67,7 +67,7 @@ class Dialogs {
   virtual std::optional<bool> YesNoCancel(const std::string& text) = 0;
 
   virtual std::optional<std::filesystem::path> OpenFile(const FileDialogRequest& request) = 0;
-  // Replacing an existing file is not asked about.
+  // Replacing an existing file is not asked about here: the caller asks (FileToWrite).
   virtual std::optional<std::filesystem::path> SaveFile(const FileDialogRequest& request) = 0;
   virtual std::optional<std::filesystem::path> Folder(const std::string& title,
                                                       const std::filesystem::path& initial) = 0;

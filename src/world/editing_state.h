@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct Clipboard {
   std::string bytes;
   std::int32_t recordCount = 0;
   bool full = false;
+  // The full path of every model in the records, in the order of the records and of each
+  // record's objects (an object before its children); empty for a model loaded from nothing.
+  // A record names its model file without its folder, which may be gone with the original.
+  std::vector<std::filesystem::path> modelPaths;
 };
 
 // What every editing command shares besides the selection: the world, the editing context, the

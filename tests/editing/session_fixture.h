@@ -33,7 +33,8 @@ inline const MapTexts& CommandTexts() {
                                {"Boites\\Objects", "Objects"},
                                {"Boites\\Animations", "Animations"},
                                {"Boites\\All", "All"},
-                               {"Divers\\SaveChanges", "Save changes?"}});
+                               {"Divers\\SaveChanges", "Save changes?"},
+                               {"Divers\\ReplaceFile", "%s exists. Replace?"}});
   return texts;
 }
 

@@ -3,12 +3,16 @@
 #include "editing/clipboard_commands.h"
 #include "editing/drag.h"
 #include "editing/editor_session.h"
+#include "editing/file_commands.h"
 #include "editing/group_commands.h"
 #include "editing/object_commands.h"
+#include "editing/scene_commands.h"
 #include "editing/session_fixture.h"
 #include "editing/world_edits.h"
 #include "scene/primitives.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "world/my_free_form.h"
 
 namespace zelmor::test {
 namespace {
@@ -94,6 +98,67 @@ TEST_F(ClipboardGroupsTest, ClipboardRoundTripAcrossGroupLevels) {
             (std::vector<std::string>{"Cube", "Tore", "Cube1", "Tore2", "Cube3"}));
 }
 
+TEST_F(ClipboardGroupsTest, CopyAloneOffersPasteInTheSceneMenu) {
+  // The scene menu as the shell keeps it: brought up to date when it hears of a change.
+  struct SceneMenu : ChangeListener {
+    explicit SceneMenu(EditorSession& s) : session(s) {}
+    void Update() { paste = VisibleSceneItems(session).paste; }
+    void ClipboardChanged() override { Update(); }
+    void SelectionChanged() override { Update(); }
+    void HistoryChanged() override { Update(); }
+    void ObjectsAdded(ObjectSpan) override { Update(); }
+    EditorSession& session;
+    bool paste = false;
+  };
+  TGLBaseSceneObject& box = NouvelObjet(session, "mo_Cube");
+  Select({&box});
+  SceneMenu menu(session);
+  session.Events().Subscribe(menu);
+  menu.Update();
+  EXPECT_FALSE(menu.paste);
+  CopySelection(session);
+  EXPECT_TRUE(menu.paste);
+  session.Events().Unsubscribe(menu);
+}
+
+TEST_F(ClipboardGroupsTest, APastedModelLoadsItsMeshOnceTheOriginalIsGone) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "models");
+  std::filesystem::create_directory(dir / "worlds");
+  const std::filesystem::path stl = dir / "models" / "tetra_ascii.stl";
+  std::filesystem::copy_file(std::filesystem::path(ZELMOR_TEST_DATA) / "models/tetra_ascii.stl",
+                             stl);
+  session.Options.FilesFolder = dir / "worlds";
+  for (const bool grouped : {false, true}) {
+    SCOPED_TRACE(grouped ? "in a group" : "alone");
+    dialogs.Queue(stl);
+    ImporterFichier(session, dialogs, "Import");
+    ASSERT_EQ(dialogs.Messages().size(), 0u);
+    TGLBaseSceneObject* original = session.Selected().Main();
+    ASSERT_NE(original, nullptr);
+    if (grouped) {
+      TGLBaseSceneObject& box = NouvelObjet(session, "mo_Cube");
+      Select({original, &box});
+      GroupSelection(session);
+      original = session.Selected().Main();
+    }
+    CopySelection(session);
+    dialogs.Queue(true);
+    DeleteSelection(session, dialogs);  // with Copy before it: a cut
+    Paste(session, dialogs);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    TGLBaseSceneObject* pasted = session.Selected().Main();
+    ASSERT_NE(pasted, nullptr);
+    const auto* model = As<TMyFreeForm>(grouped ? &pasted->Child(1) : pasted);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->LastPath(), stl);
+    EXPECT_GT(model->MaxExtent().x - model->MinExtent().x, 0.1f);
+    dialogs.Queue(true);
+    DeleteSelection(session, dialogs);
+  }
+  EXPECT_TRUE(dialogs.AllAnswered());
+}
+
 TEST_F(ClipboardGroupsTest, GroupKeepsPlacesAndReversesTheSelectionOrder) {
   TGLBaseSceneObject& a = NouvelObjet(session, "mo_Cube");
   TGLBaseSceneObject& b = NouvelObjet(session, "mo_Sphere");
@@ -151,14 +216,118 @@ TEST_F(ClipboardGroupsTest, UngroupPutsNewObjectsWhereTheMembersStood) {
   }
   EXPECT_EQ(glm::vec3(copy.Scale.AsVector()), glm::vec3(2));
   EXPECT_TRUE(session.Selected().Empty());
-  // The group's state left the frames with it; the clipboard holds the group's first child.
-  EXPECT_TRUE(session.Animations().Animations[0].Frames[0].Components.empty());
+  // The group's state left the frames, its members' states went to the copies; the clipboard
+  // holds the group's first child.
+  const auto& states = session.Animations().Animations[0].Frames[0].Components;
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0].SceneObject, &session.World().Child(0));
+  EXPECT_EQ(states[1].SceneObject, &session.World().Child(1));
   EXPECT_TRUE(session.State().PressePapiers.full);
   EXPECT_EQ(session.State().PressePapiers.recordCount, 1);
   Paste(session, dialogs);
   EXPECT_EQ(session.Selected().Main()->ClassName(), "TGLSphere");
   session.Undo().Undo();
   ExpectUndoRedo(before);
+}
+
+// The corners of the object's unit box in world space, each corner in its own place.
+std::vector<glm::vec3> WorldCorners(const TGLBaseSceneObject& o) {
+  std::vector<glm::vec3> corners;
+  const glm::mat4 m = o.AbsoluteMatrix();
+  for (int i = 0; i < 8; ++i)
+    corners.emplace_back(
+        m * glm::vec4(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f, 1.0f));
+  return corners;
+}
+
+void ExpectSameCorners(const std::vector<glm::vec3>& a, const std::vector<glm::vec3>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[i][k], b[i][k], 1e-4) << "corner " << i;
+}
+
+const TGLBaseSceneObject& OfClass(const TGLBaseSceneObject& parent, std::string_view name) {
+  for (const auto& child : parent.Children())
+    if (child->ClassName() == name) return *child;
+  throw std::logic_error("no child of that class");
+}
+
+TEST_F(ClipboardGroupsTest, UngroupKeepsTheMembersMovingInEveryFrame) {
+  TGLBaseSceneObject& box = NouvelObjet(session, "mo_Cube");
+  TGLBaseSceneObject& ball = NouvelObjet(session, "mo_Sphere");
+  SetPlacement(session, box, MovedBy(box, {1, 0, 0}));
+  AddFrame();
+  SetPlacement(session, box, MovedBy(box, {0, 2, 0}));
+  ball.SetTurnAngle(30);
+  AddFrame();
+  Select({&box, &ball});
+  GroupSelection(session);
+  TGLBaseSceneObject& group = *session.Selected().Main();
+  Placement p = Placement::Of(group);
+  p.scale = {2, 2, 2, 0};
+  p.position = {0, 3, -1, 1};
+  SetPlacement(session, group, p);
+  group.SetTurnAngle(90);
+  AddFrame();  // a frame where the group itself moved
+  const int frames = 3;
+  std::vector<std::vector<glm::vec3>> boxAt, ballAt;
+  for (int f = 0; f < frames; ++f) {
+    session.Animations().GoToFrame(0, f);
+    boxAt.push_back(WorldCorners(box));
+    ballAt.push_back(WorldCorners(ball));
+  }
+  const std::string before = WorldBytes(session);
+  Ungroup(session, dialogs);
+  ASSERT_EQ(session.World().Count(), 2);
+  for (int f = 0; f < frames; ++f) {
+    SCOPED_TRACE(f);
+    session.Animations().GoToFrame(0, f);
+    ExpectSameCorners(WorldCorners(OfClass(session.World(), "TGLCube")), boxAt[f]);
+    ExpectSameCorners(WorldCorners(OfClass(session.World(), "TGLSphere")), ballAt[f]);
+  }
+  ExpectUndoRedo(before);
+  session.Undo().Undo();
+  session.Animations().GoToFrame(0, 1);
+  ExpectSameCorners(WorldCorners(box), boxAt[1]);
+}
+
+TEST_F(ClipboardGroupsTest, UngroupNeverDistortsAMemberOfAnUnevenlyStretchedGroup) {
+  struct Case {
+    float turn;
+    bool dissolved;
+  } cases[] = {{90, true}, {-90, true}, {180, true}, {45, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.turn);
+    NouveauMonde(session, false);
+    TGLBaseSceneObject& box = NouvelObjet(session, "mo_Cube");
+    Placement member = Placement::Of(box);
+    member.scale = {1, 3, 0.5f, 0};
+    SetPlacement(session, box, member);
+    box.SetTurnAngle(c.turn);
+    Select({&box});
+    GroupSelection(session);
+    TGLBaseSceneObject& group = *session.Selected().Main();
+    Placement p = Placement::Of(group);
+    p.scale = {2, 1, 1, 0};
+    SetPlacement(session, group, p);
+    const std::vector<glm::vec3> corners = WorldCorners(box);
+    const std::string before = WorldBytes(session);
+    const std::size_t steps = session.Undo().UndoCount();
+    const std::size_t messages = dialogs.Messages().size();
+    Ungroup(session, dialogs);
+    if (c.dissolved) {
+      ASSERT_FALSE(Is<TGLDummyCube>(session.World().Child(0)));
+      ExpectSameCorners(WorldCorners(session.World().Child(0)), corners);
+      EXPECT_EQ(dialogs.Messages().size(), messages);
+    } else {
+      EXPECT_EQ(WorldBytes(session), before);
+      EXPECT_EQ(session.Undo().UndoCount(), steps);
+      EXPECT_EQ(dialogs.Messages().size(), messages + 1);
+      UngroupAll(session, dialogs);  // the same group stays, told once more
+      EXPECT_EQ(WorldBytes(session), before);
+      EXPECT_EQ(dialogs.Messages().size(), messages + 2);
+    }
+  }
 }
 
 TEST_F(ClipboardGroupsTest, UngroupAllFromInsideADissolvedGroupLeavesNoGroup) {

@@ -4,6 +4,7 @@
 
 #include "editing/editor_session.h"
 #include "editing/export_commands.h"
+#include "editing/file_commands.h"
 #include "editing/object_commands.h"
 #include "editing/session_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -62,6 +63,35 @@ TEST_F(ExportCommandsTest, AFileThatCannotBeWrittenIsToldAndAnOldOneStays) {
   dialogs.Queue(ScriptedDialogs::Cancel{});
   ExportPovCommand(session, dialogs);
   EXPECT_EQ(dialogs.Messages().size(), 2u);
+}
+
+TEST_F(ExportCommandsTest, AnExistingFileIsReplacedOnlyAfterYes) {
+  struct Case {
+    const char* name;
+    void (*run)(EditorSession&, Dialogs&);
+  } cases[] = {
+      {"scene.pov", [](EditorSession& s, Dialogs& d) { ExportPovCommand(s, d); }},
+      {"scene.glsm", [](EditorSession& s, Dialogs& d) { ExportMeshCommand(s, d); }},
+      {"world.bjt", [](EditorSession& s, Dialogs& d) { EnregistreSous(s, d); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file = dir / c.name;
+    WriteFile(file, "kept");
+    dialogs.Queue(file);
+    dialogs.Queue(false);
+    c.run(session, dialogs);
+    EXPECT_EQ(ReadFile(file), "kept");
+    ASSERT_EQ(dialogs.Asked().back().kind, DialogKind::YesNo);
+    EXPECT_EQ(dialogs.Asked().back().text, std::string(c.name) + " exists. Replace?");
+    EXPECT_TRUE(session.IsModified());
+    dialogs.Queue(file);
+    dialogs.Queue(true);
+    c.run(session, dialogs);
+    EXPECT_NE(ReadFile(file), "kept");
+  }
+  EXPECT_TRUE(dialogs.AllAnswered());
+  EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(ExportCommandsTest, VrmlOnlySaysItIsNotDone) {

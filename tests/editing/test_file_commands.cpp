@@ -9,6 +9,7 @@
 #include "editing/file_commands.h"
 #include "editing/object_commands.h"
 #include "editing/session_fixture.h"
+#include "scene/mesh_files.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -153,15 +154,81 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndTheModifiedState) {
   EXPECT_FALSE(dialogs.Messages().empty());
 }
 
-TEST_F(FileCommandsTest, BrokenFileKeepsWhatWasReadAsModified) {
-  WriteFile(dir / "broken.bjt",
-            "<FichierZelmor><NbObjets>2</NbObjets><Objets><TGLCube name=\"Kept\" type=\"object\"/>"
-            "<TGLCube name=\"Odd\" type=\"object\"><Position.Coordinates type=\"binary\">"
-            "ABC</Position.Coordinates></TGLCube></Objets></FichierZelmor>");
-  OuvreMonde(session, dir / "broken.bjt", dialogs, nullptr, false);
-  EXPECT_EQ(dialogs.Messages().size(), 1u);
-  EXPECT_TRUE(session.CurrentFile.empty());
-  EXPECT_TRUE(session.IsModified());
+// A world with one animation of one frame over its objects.
+void Animate(EditorSession& session) {
+  session.Animations().AddAnimation("walk");
+  TObjFrame& frame = session.Animations().Animations[0].Frames.emplace_back();
+  for (const auto& child : session.World().Children()) frame.AddObject(*child);
+}
+
+TEST_F(FileCommandsTest, SaveNeverDropsTheAnimationsABjtHolds) {
+  NouvelObjet(session, "mo_Cube");
+  Animate(session);
+  dialogs.Queue(dir / "w.bjt");
+  ASSERT_TRUE(EnregistreSous(session, dialogs));  // written with its animation
+  OuvreMonde(session, dir / "w.bjt", dialogs, nullptr, false);
+  EXPECT_EQ(session.Animations().Count(), 0);  // a .bjt opens without them
+  NouvelObjet(session, "mo_Sphere");
+  dialogs.Queue(ScriptedDialogs::Cancel{});
+  EXPECT_FALSE(Enregistre(session, dialogs));  // not straight to w.bjt: the dialog asks where
+  EXPECT_EQ(dialogs.FileRequests().size(), 2u);
+  std::filesystem::copy_file(dir / "w.bjt", dir / "w.anm");
+  OuvreMonde(session, dir / "w.anm", dialogs, nullptr, false);
+  EXPECT_EQ(session.Animations().Count(), 1);
+  EXPECT_EQ(session.Animations().Animations[0].Frames.size(), 1u);
+
+  // A .bjt without animations is still saved straight to itself.
+  NouveauMonde(session, false);
+  NouvelObjet(session, "mo_Cube");
+  dialogs.Queue(dir / "plain.bjt");
+  ASSERT_TRUE(EnregistreSous(session, dialogs));
+  OuvreMonde(session, dir / "plain.bjt", dialogs, nullptr, false);
+  NouvelObjet(session, "mo_Sphere");
+  ASSERT_TRUE(Enregistre(session, dialogs));
+  EXPECT_EQ(dialogs.FileRequests().size(), 3u);
+  EXPECT_TRUE(dialogs.AllAnswered());
+}
+
+TEST_F(FileCommandsTest, AFailedOpenLeavesTheWorldAsItWas) {
+  std::filesystem::create_directory(dir / "other");
+  const std::string objects =
+      "<FichierZelmor><NbObjets>2</NbObjets><Objets><TGLCube name=\"Kept\" type=\"object\"/>";
+  WriteFile(dir / "other" / "broken.bjt",
+            objects +
+                "<TGLCube name=\"Odd\" type=\"object\"><Position.Coordinates type=\"binary\">"
+                "ABC</Position.Coordinates></TGLCube></Objets></FichierZelmor>");
+  WriteFile(dir / "other" / "broken.anm",
+            "<FichierZelmor><NbObjets>1</NbObjets><Objets><TGLCube name=\"Two\" type=\"object\">"
+            "</TGLCube></Objets><Animations><AnimationsCount>2</AnimationsCount></Animations>"
+            "</FichierZelmor>");
+  // The broken .anm fails after its world's material library was read.
+  TGLMaterialLibrary library;
+  library.Materials.push_back({"Brick", {}});
+  SaveMaterialLibraryFile(library, dir / "other" / "broken.gll");
+  session.Scene().GLMaterialLibrary1.Materials.push_back({"Mine", {}});
+  const std::vector<TGLLibMaterial> materials = session.Scene().GLMaterialLibrary1.Materials;
+  NouvelObjet(session, "mo_Cube");
+  Animate(session);
+  dialogs.Queue(dir / "w.anm");
+  ASSERT_TRUE(EnregistreSous(session, dialogs));
+  NouvelObjet(session, "mo_Sphere");
+  const std::string world = WorldBytes(session);
+  const std::size_t steps = session.Undo().UndoCount();
+  std::size_t messages = 0;
+  for (const char* name : {"broken.bjt", "broken.anm", "missing.bjt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(OuvreMonde(session, dir / "other" / name, dialogs, nullptr, true),
+              AnimationWindowChange::Keep);
+    EXPECT_EQ(dialogs.Messages().size(), ++messages);
+    EXPECT_EQ(WorldBytes(session), world);
+    EXPECT_EQ(session.Undo().UndoCount(), steps);
+    EXPECT_TRUE(session.IsModified());
+    EXPECT_EQ(session.CurrentFile, dir / "w.anm");
+    EXPECT_EQ(session.Options.FilesFolder, dir.path());
+    EXPECT_EQ(session.Scene().GLMaterialLibrary1.Materials, materials);
+  }
+  session.Undo().Undo();
+  EXPECT_EQ(session.World().Count(), 1);
 }
 
 }  // namespace

@@ -141,6 +141,7 @@ constexpr std::string_view kKeys[] = {
     "Divers\\Recover",
     "Divers\\NoOpenGL",
     "Divers\\ReplaceFile",
+    "Divers\\UngroupWouldDistort",
     "Divers\\DeleteSelectedObject",
     "Divers\\EditNewName",
     "Divers\\RenameObject",
