@@ -34,6 +34,7 @@ class SessionAdapter : public ChangeListener {
   void EditingContextChanged() override { Later(); }
   void AnimationsChanged() override { WorldChanged(); }
   void HistoryChanged() override { Later(); }
+  void ClipboardChanged() override { Later(); }
   void WorldReset() override { WorldChanged(); }
 
  private:

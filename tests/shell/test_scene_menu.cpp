@@ -98,6 +98,11 @@ TEST_F(SceneMenuWindow, ShowsExactlyTheItemsThatFitTheSelection) {
       "Rename",      "Group",         "SelectAll",          "ScaleAll"};
   EXPECT_EQ(Shown(window), several);
   Trigger(window, "popup_Copy");
+  // The copy alone offers Paste: no other change refreshes the menu here.
+  EXPECT_EQ(Shown(window),
+            (std::vector<std::string>{"ObjectColor", "ObjectTexture", "TransparentTexture",
+                                      "Transparency", "Copy", "Paste", "Delete", "Rename", "Group",
+                                      "SelectAll", "ScaleAll"}));
   Trigger(window, "popup_Group");
   ASSERT_EQ(session.World().Count(), 1);
   EXPECT_EQ(Shown(window), (std::vector<std::string>{
