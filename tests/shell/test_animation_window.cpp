@@ -541,7 +541,9 @@ TEST_F(AnimationWindow, TheNextAnimationDialogChoosesByPlace) {
           QTest::mouseClick(ok, Qt::LeftButton);
           break;
         case How::kDoubleClick:
-          QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, third);
+          // Through the window, which makes the double click of two clicks as the system does.
+          QTest::mouseDClick(dialog.windowHandle(), Qt::LeftButton, {},
+                             list->viewport()->mapTo(&dialog, third));
           break;
         case How::kCancel:
           QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third);
@@ -550,6 +552,10 @@ TEST_F(AnimationWindow, TheNextAnimationDialogChoosesByPlace) {
         case How::kPreselected:
           QTest::mouseClick(ok, Qt::LeftButton);
           break;
+      }
+      if (dialog.isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        dialog.reject();
       }
     });
     EXPECT_EQ(qt.NextAnimation(request), c.chosen);
@@ -589,6 +595,10 @@ TEST_F(AnimationWindow, TheDurationDialogKeepsTheTypedValueHoweverItCloses) {
         case Close::kEscape:
           QTest::keyClick(spin, Qt::Key_Escape);
           break;
+      }
+      if (dialog.isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        dialog.reject();
       }
     });
     EXPECT_EQ(qt.Duration("Durée", 1000), 2450);
