@@ -330,4 +330,24 @@ void SelectionneNoeud(EditorSession& session, AnimationNode node, bool playing) 
   WorldMoved(session);
 }
 
+void DemarreLecture(EditorSession& session) {
+  TObjAnimations& model = session.Animations();
+  model.Compact();
+  model.FrameStart = -1;
+}
+
+void ArreteLecture(EditorSession& session) {
+  session.Animations().Expand();
+}
+
+TObjActuel AvanceLecture(EditorSession& session, double now) {
+  TObjAnimations& model = session.Animations();
+  const float applied = model.Applied;
+  model.Advance(now);
+  // A frame was shown (its start waits for the next tick), or the objects went further towards
+  // the next one.
+  if (model.FrameStart < 0 || model.Applied != applied) WorldMoved(session);
+  return model.GetActuel();
+}
+
 }  // namespace zelmor

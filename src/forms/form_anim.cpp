@@ -391,14 +391,11 @@ void TForm_Anim::PlayStop(bool play) {
   tree_->setEditTriggers(play ? QAbstractItemView::NoEditTriggers
                               : QAbstractItemView::EditKeyPressed |
                                     QAbstractItemView::SelectedClicked);
-  TObjAnimations& model = session_.Animations();
   if (play) {
     tree_->collapseAll();
-    model.Compact();
-    model.FrameStart = -1;
+    DemarreLecture(session_);
   } else {
-    // The world stays where the last tick left it.
-    model.Expand();
+    ArreteLecture(session_);
   }
   ajouteFrame_->setEnabled(!play);
   metAJourFrame_->setEnabled(!play);

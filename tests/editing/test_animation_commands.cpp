@@ -384,6 +384,32 @@ TEST(AnimationIndexes, NextAnimationsAndSoundsKeepPointingWhereTheyPointed) {
   }
 }
 
+// Playback writes the player through the session and tells the listeners when the world moved.
+TEST_F(AnimationCommands, PlaybackTicksAnnounceTheObjectsTheyMove) {
+  struct Counter : ChangeListener {
+    int changed = 0;
+    void ObjectsChanged(ObjectSpan) override { ++changed; }
+  } counter;
+  SelectionneNoeud(session, {0, 0}, false);
+  session.Events().Subscribe(counter);
+  DemarreLecture(session);
+  EXPECT_TRUE(session.Animations().Compacted);
+  const auto tick = [&](double now, int changed, int frame, float x) {
+    SCOPED_TRACE(now);
+    EXPECT_EQ(AvanceLecture(session, now).Frame, frame);
+    EXPECT_EQ(counter.changed, changed);
+    EXPECT_EQ(session.World().Child(0).Position.X(), x);
+  };
+  tick(10.0, 0, 0, 0.0f);     // the frame starts: nothing moves
+  tick(10.5, 1, 0, 0.5f);     // half-way to frame 1
+  tick(10.5002, 1, 0, 0.5f);  // less than a thousandth of the frame
+  tick(11.2, 2, 1, 1.0f);     // frame 1 is shown
+  ArreteLecture(session);
+  EXPECT_FALSE(session.Animations().Compacted);
+  EXPECT_EQ(session.World().Child(0).Position.X(), 1.0f);
+  session.Events().Unsubscribe(counter);
+}
+
 TEST_F(AnimationCommands, SelectingANodeShowsItsFrameAndIsNoStep) {
   RecordingSound sound;
   session.Animations().SetSoundOutput(&sound);
