@@ -1,9 +1,13 @@
 #include "animation/obj_animations.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
 
 #include "animation/animation_names.h"
 #include "animation/frame_compaction.h"
+#include "animation/index_moves.h"
 #include "animation/wav_check.h"
 
 namespace zelmor {
@@ -104,23 +108,28 @@ void TObjAnimations::Advance(double now) {
   const TObjAnimation* anim = &Animations[static_cast<std::size_t>(a)];
   const int f = anim->ValidFrame(anim->CurrentFrame) ? anim->CurrentFrame : 0;
   if (FrameStart < 0) FrameStart = now;
-  float elapsed = static_cast<float>((now - FrameStart) * 1000.0);
-  float speed = anim->Vitesse;
+  // Milliseconds of real time (the speed is applied per frame). In double: a pause of hours
+  // still counts to the millisecond.
+  double elapsed = (now - FrameStart) * 1000.0;
+  double speed = anim->Vitesse;
   int dur = anim->Frames[static_cast<std::size_t>(f)].Duree;
   const int firstDur = dur;
 
   // The walk. A frame of no duration is passed at once; a speed that is not positive stands
-  // still. One tick passes at most one round of every frame, so frames of no duration, and
-  // a clock that jumped far ahead, still end the walk.
-  std::size_t round = 0;
-  for (const TObjAnimation& x : Animations) round += x.Frames.size();
+  // still. The walk can only go round: when it comes back to a frame it started before, the
+  // time between the two visits is one round, and the whole rounds in the time left are
+  // skipped at once, so a clock that jumped far ahead (the editor paused in a dialog) lands
+  // where the time says. A round that takes no time ends the walk.
+  std::map<std::pair<int, int>, double> started;  // frame -> time left when the walk began it
+  const double startElapsed = elapsed;
+  bool skipped = false;
+  bool moved = false;  // the walk left frame f at least once
   int na = a;
   int nf = f;
   int firstUnapplied = f + 1;  // frames passed over whose states a compacted jump must apply
-  for (std::size_t passed = 0;
-       passed < round && speed > 0 && (dur <= 0 || elapsed * speed > static_cast<float>(dur));
-       ++passed) {
-    if (dur > 0) elapsed -= static_cast<float>(dur) / speed;
+  while (speed > 0 && (dur <= 0 || elapsed * speed > static_cast<double>(dur))) {
+    if (started.empty()) started.emplace(std::pair{a, f}, startElapsed);
+    if (dur > 0) elapsed -= static_cast<double>(dur) / speed;
     if (static_cast<std::size_t>(++nf) >= anim->Frames.size()) {
       std::optional<int> next = Successor(na);
       if (!next) {
@@ -133,17 +142,35 @@ void TObjAnimations::Advance(double now) {
       anim = &Animations[static_cast<std::size_t>(na)];
       speed = anim->Vitesse;
     }
+    moved = true;
     dur = anim->Frames[static_cast<std::size_t>(nf)].Duree;
+    const auto [visit, first] = started.emplace(std::pair{na, nf}, elapsed);
+    if (first) continue;
+    const double round = visit->second - elapsed;
+    if (skipped || !(round > 0)) break;
+    elapsed = std::fmod(elapsed, round);
+    skipped = true;
+    started.clear();
+    started.emplace(std::pair{na, nf}, elapsed);
   }
 
-  if (na != a || nf != f) {
+  // A frame the walk reaches is shown, also the one it started from when it went round. Only a
+  // frame that is its own successor (a looping animation of one frame) stands still: its start
+  // moves on with the rounds.
+  const bool ownSuccessor = anim->Frames.size() == 1 && Successor(a) == a;
+  if (na != a || nf != f || (moved && !ownSuccessor)) {
     // The time left over is dropped: the new frame's timing starts at the next tick.
     FrameStart = now;
     ShowFrame(na, nf, Compacted ? firstUnapplied : nf);
     return;
   }
+  if (moved) {
+    FrameStart = now - elapsed / 1000.0;
+    return;
+  }
   if (firstDur <= 0) return;
-  const float fraction = std::min(elapsed * speed / static_cast<float>(firstDur), 1.0f);
+  const float fraction =
+      static_cast<float>(std::min(elapsed * speed / static_cast<double>(firstDur), 1.0));
   if (!(fraction - Applied > 0.001f)) return;
   int ta = a;
   int tf = f + 1;
@@ -256,8 +283,12 @@ std::string TObjAnimations::AddAnimation(const std::string& name) {
 void TObjAnimations::DeleteAnimation(int index) {
   if (!ValidAnimation(index)) return;
   BusyScope busy(*this);
-  for (TObjAnimation& a : Animations)
-    if (a.Suivante == index) a.Suivante = 0;
+  for (TObjAnimation& a : Animations) {
+    if (a.Suivante == index)
+      a.Suivante = -1;
+    else if (ValidAnimation(a.Suivante) && a.Suivante > index)
+      --a.Suivante;
+  }
   Animations.erase(Animations.begin() + index);
   Current = Animations.empty() ? -1 : 0;
   if (!Animations.empty()) Animations.front().CurrentFrame = 0;
@@ -268,6 +299,11 @@ void TObjAnimations::MoveItem(int sourceAnimation, int sourceFrame, int targetFr
   if (!ValidAnimation(sourceAnimation) || !ValidAnimation(targetAnimation)) return;
   if (targetFrame == -1) {
     BusyScope busy(*this);
+    for (TObjAnimation& a : Animations)
+      if (ValidAnimation(a.Suivante))
+        a.Suivante = IndexAfterMove(a.Suivante, sourceAnimation, targetAnimation);
+    if (ValidAnimation(Current))
+      Current = IndexAfterMove(Current, sourceAnimation, targetAnimation);
     MoveWithin(Animations, static_cast<std::size_t>(sourceAnimation),
                static_cast<std::size_t>(targetAnimation));
     return;
@@ -280,13 +316,16 @@ void TObjAnimations::MoveItem(int sourceAnimation, int sourceFrame, int targetFr
   Expand();
   if (sourceAnimation == targetAnimation) {
     const int to = std::min(targetFrame, static_cast<int>(source.Frames.size()) - 1);
-    if (sourceFrame == source.NumFrameSon) source.NumFrameSon = to;
+    if (source.NumFrameSon >= 0)
+      source.NumFrameSon = IndexAfterMove(source.NumFrameSon, sourceFrame, to);
     MoveWithin(source.Frames, static_cast<std::size_t>(sourceFrame), static_cast<std::size_t>(to));
   } else {
     TObjAnimation& target = Animations[static_cast<std::size_t>(targetAnimation)];
     target.Frames.push_back(source.Frames[static_cast<std::size_t>(sourceFrame)]);
     const int to = std::min(targetFrame, static_cast<int>(target.Frames.size()) - 1);
     MoveWithin(target.Frames, target.Frames.size() - 1, static_cast<std::size_t>(to));
+    // The target's sound stays on its frame, which the new one may have pushed on.
+    if (target.NumFrameSon >= to) ++target.NumFrameSon;
     if (sourceFrame == source.NumFrameSon) {
       target.NumFrameSon = to;
       target.FichierSon = source.FichierSon;

@@ -76,10 +76,13 @@ class TObjAnimations {
   std::string AddAnimation(const std::string& name);
   // The name AddAnimation would give.
   std::string UniqueName(const std::string& name) const;
+  // The animations that followed it have no next animation any more (-1); the Suivante of
+  // the ones after it shift with them.
   void DeleteAnimation(int index);
   // frame -1: animation `sourceAnimation` moves to position `targetAnimation`. Otherwise frame
   // `sourceFrame` moves to position `targetFrame` of animation `targetAnimation` (a position
-  // past the end means the end). Invalid indexes do nothing.
+  // past the end means the end). Invalid indexes do nothing. Suivante, Current and the sound
+  // frames keep pointing at the animations and frames they pointed at.
   void MoveItem(int sourceAnimation, int sourceFrame, int targetFrame, int targetAnimation);
   // Binds every state to the world's object at the same place (Base and all frames); states
   // with no object at their place are dropped.

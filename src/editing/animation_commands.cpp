@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "animation/animation_names.h"
+#include "animation/index_moves.h"
 #include "animation/wav_check.h"
 #include "editing/animation_edits.h"
 #include "editing/busy_guard.h"
@@ -215,13 +216,15 @@ void Supprimer(EditorSession& session, Dialogs& dialogs) {
   if (!dialogs.YesNo(texts.TextAtPath("Animations\\DeleteAnimation"))) return;
   AnimationStep step(session, StepName(session, "Animations\\Delete"));
   TObjAnimations& model = session.Animations();
-  // Only the animations that followed this one change; other indexes are kept as they are.
-  for (int i = 0; i < model.Count(); ++i)
-    if (i != a && At(session, i).Suivante == a) {
-      AnimationFields fields = AnimationFields::Of(At(session, i));
-      fields.Suivante = 0;
-      SetAnimationFields(session, i, fields);
-    }
+  // The others keep following the animations they followed: the ones that followed this one
+  // have none any more, and the places after it shift down.
+  for (int i = 0; i < model.Count(); ++i) {
+    const int next = At(session, i).Suivante;
+    if (i == a || !model.ValidAnimation(next) || next < a) continue;
+    AnimationFields fields = AnimationFields::Of(At(session, i));
+    fields.Suivante = next == a ? -1 : next - 1;
+    SetAnimationFields(session, i, fields);
+  }
   RemoveAnimation(session, a);
   model.Current = model.Count() > 0 ? 0 : -1;
   if (model.Count() > 0) model.Animations.front().CurrentFrame = 0;
@@ -260,6 +263,14 @@ bool DeposeNoeud(EditorSession& session, AnimationNode target) {
   if (!source.IsFrame()) {
     if (sa == ta) return false;
     AnimationStep step(session, StepName(session, "Undo\\MoveAnimation"));
+    // Every Suivante keeps naming the animation it named, wherever that one now stands.
+    for (int i = 0; i < model.Count(); ++i) {
+      const int next = At(session, i).Suivante;
+      if (!model.ValidAnimation(next) || IndexAfterMove(next, sa, ta) == next) continue;
+      AnimationFields fields = AnimationFields::Of(At(session, i));
+      fields.Suivante = IndexAfterMove(next, sa, ta);
+      SetAnimationFields(session, i, fields);
+    }
     MoveAnimation(session, sa, ta);
     step.Select({ta, -1});
     return true;
@@ -269,9 +280,10 @@ bool DeposeNoeud(EditorSession& session, AnimationNode target) {
     const int to = std::min(tf, static_cast<int>(At(session, sa).Frames.size()) - 1);
     if (to == sf) return false;
     AnimationStep step(session, StepName(session, "Undo\\MoveFrame"));
-    // The sound goes with its frame; a frame moved across the sound frame leaves the index.
+    // The sound stays on its frame: it goes with a moved sound frame, and shifts with its
+    // frame when another one moves across it.
     AnimationFields fields = AnimationFields::Of(At(session, sa));
-    if (sf == fields.NumFrameSon) fields.NumFrameSon = to;
+    if (fields.NumFrameSon >= 0) fields.NumFrameSon = IndexAfterMove(fields.NumFrameSon, sf, to);
     SetAnimationFields(session, sa, fields);
     TObjFrame frame = At(session, sa).Frames[static_cast<std::size_t>(sf)];
     RemoveFrame(session, sa, sf);
@@ -282,17 +294,19 @@ bool DeposeNoeud(EditorSession& session, AnimationNode target) {
   AnimationStep step(session, StepName(session, "Undo\\MoveFrame"));
   const int to = std::min(tf, static_cast<int>(At(session, ta).Frames.size()));
   AnimationFields from = AnimationFields::Of(At(session, sa));
+  AnimationFields into = AnimationFields::Of(At(session, ta));
+  // The target's sound stays on its frame, which the new one may push on.
+  if (into.NumFrameSon >= to) ++into.NumFrameSon;
   if (sf == from.NumFrameSon) {
     // The sound frame takes the sound along.
-    AnimationFields into = AnimationFields::Of(At(session, ta));
     into.NumFrameSon = to;
     into.FichierSon = from.FichierSon;
-    SetAnimationFields(session, ta, into);
     from.NumFrameSon = -1;
     from.FichierSon.clear();
   } else if (sf < from.NumFrameSon) {
     --from.NumFrameSon;
   }
+  SetAnimationFields(session, ta, into);
   TObjFrame frame = At(session, sa).Frames[static_cast<std::size_t>(sf)];
   InsertFrame(session, ta, to, std::move(frame));
   SetAnimationFields(session, sa, from);
@@ -314,6 +328,26 @@ void SelectionneNoeud(EditorSession& session, AnimationNode node, bool playing) 
   session.SetAnimationCursor(node);
   model.GoToFrame(node.Animation, node.FrameIndex());
   WorldMoved(session);
+}
+
+void DemarreLecture(EditorSession& session) {
+  TObjAnimations& model = session.Animations();
+  model.Compact();
+  model.FrameStart = -1;
+}
+
+void ArreteLecture(EditorSession& session) {
+  session.Animations().Expand();
+}
+
+TObjActuel AvanceLecture(EditorSession& session, double now) {
+  TObjAnimations& model = session.Animations();
+  const float applied = model.Applied;
+  model.Advance(now);
+  // A frame was shown (its start waits for the next tick), or the objects went further towards
+  // the next one.
+  if (model.FrameStart < 0 || model.Applied != applied) WorldMoved(session);
+  return model.GetActuel();
 }
 
 }  // namespace zelmor

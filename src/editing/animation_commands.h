@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "animation/obj_animations.h"
 #include "editing/editor_session.h"
 
 namespace zelmor {
@@ -42,6 +43,15 @@ bool DeposeNoeud(EditorSession& session, AnimationNode target);
 // (and its sound starts on the sound frame). While playing, an animation node makes playback
 // jump to that animation; a frame node changes nothing. Never an undo step.
 void SelectionneNoeud(EditorSession& session, AnimationNode node, bool playing);
+
+// Playback: the window's play and stop buttons and the frame loop's tick write the player only
+// through these. Play compacts the frames and starts the current frame at the next tick.
+void DemarreLecture(EditorSession& session);
+// Stop: full frames again; the world stays where the last tick left it.
+void ArreteLecture(EditorSession& session);
+// One tick at `now` seconds (the frame loop's clock); a tick that moved the world announces its
+// objects as changed. The position reached.
+TObjActuel AvanceLecture(EditorSession& session, double now);
 
 // The node is a node of the model.
 bool ValidNode(const TObjAnimations& model, AnimationNode node);

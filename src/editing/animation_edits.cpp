@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "animation/index_moves.h"
 #include "animation/obj_animations.h"
 
 namespace zelmor {
@@ -144,7 +145,11 @@ class AnimationMoveEdit : public Edit {
   std::size_t Bytes() const override { return sizeof(*this); }
 
   static void Move(EditorSession& session, int from, int to) {
-    MoveWithin(Model(session).Animations, Index(from), Index(to));
+    TObjAnimations& model = Model(session);
+    // The player stays on the animation it was on.
+    if (model.ValidAnimation(model.Current))
+      model.Current = IndexAfterMove(model.Current, from, to);
+    MoveWithin(model.Animations, Index(from), Index(to));
     session.Events().AnimationMoved(from, to);
   }
 

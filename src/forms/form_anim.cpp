@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -75,6 +76,27 @@ void AnimationTree::dropEvent(QDropEvent* event) {
   // The window moved the node itself: the view must not remove the dragged rows.
   event->setDropAction(Qt::IgnoreAction);
   event->accept();
+}
+
+void AnimationTree::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton)
+    event->accept();
+  else
+    QTreeView::mousePressEvent(event);
+}
+
+void AnimationTree::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton)
+    event->accept();
+  else
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void AnimationTree::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton)
+    event->accept();
+  else
+    QTreeView::mouseDoubleClickEvent(event);
 }
 
 TForm_Anim::TForm_Anim(AnimationWindowHost& host)
@@ -369,14 +391,11 @@ void TForm_Anim::PlayStop(bool play) {
   tree_->setEditTriggers(play ? QAbstractItemView::NoEditTriggers
                               : QAbstractItemView::EditKeyPressed |
                                     QAbstractItemView::SelectedClicked);
-  TObjAnimations& model = session_.Animations();
   if (play) {
     tree_->collapseAll();
-    model.Compact();
-    model.FrameStart = -1;
+    DemarreLecture(session_);
   } else {
-    // The world stays where the last tick left it.
-    model.Expand();
+    ArreteLecture(session_);
   }
   ajouteFrame_->setEnabled(!play);
   metAJourFrame_->setEnabled(!play);

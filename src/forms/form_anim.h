@@ -42,6 +42,11 @@ class AnimationTree : public QTreeView {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The right button only opens the pop-up menu: it neither selects the node under it (which
+  // would move the world to its frame) nor edits its name.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 // The animation window: the animations as a tree, the play and stop buttons, the frame buttons,

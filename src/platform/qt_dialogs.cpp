@@ -6,13 +6,20 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 namespace zelmor {
 namespace {
@@ -89,6 +96,85 @@ class SliderDialog : public QDialog {
  private:
   QLabel* label_;
   QSlider* slider_;
+};
+
+// The frame duration: a number of milliseconds, closed by Enter or by the close box; either way
+// the number typed is the answer.
+class DurationDialog : public QDialog {
+ public:
+  DurationDialog(QWidget* parent, const std::string& caption, int initial) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormDuree"));
+    setWindowTitle(Q(caption));
+    auto* layout = new QHBoxLayout(this);
+    spin_ = new QSpinBox(this);
+    spin_->setObjectName(QStringLiteral("SpinEdit1"));
+    // Any whole number: a duration of zero or less is passed at once by playback.
+    spin_->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    spin_->setSingleStep(100);
+    spin_->setValue(initial);
+    spin_->setMinimumWidth(120);
+    spin_->selectAll();
+    layout->addWidget(spin_, 1);
+    auto* unit = new QLabel(QStringLiteral("ms"), this);
+    unit->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(unit);
+  }
+  int Value() const { return spin_->value(); }
+
+  void done(int result) override {
+    // Text typed but not yet taken by the spin box counts too.
+    spin_->interpretText();
+    QDialog::done(result);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+      accept();
+    else
+      QDialog::keyPressEvent(event);
+  }
+
+ private:
+  QSpinBox* spin_;
+};
+
+// The next animation: the animations' names in their order; OK or a double click chooses the
+// selected one.
+class NextAnimationDialog : public QDialog {
+ public:
+  NextAnimationDialog(QWidget* parent, const NextAnimationRequest& request) : QDialog(parent) {
+    setObjectName(QStringLiteral("FSuiv"));
+    setWindowTitle(Q(request.caption));
+    auto* layout = new QVBoxLayout(this);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("ListBox1"));
+    for (const std::string& name : request.names) list_->addItem(Q(name));
+    if (list_->count() > 0)
+      list_->setCurrentRow(std::clamp(request.selected, 0, list_->count() - 1));
+    layout->addWidget(list_, 1);
+    auto* buttons = new QHBoxLayout();
+    auto* ok = new QPushButton(Q(request.okText), this);
+    ok->setObjectName(QStringLiteral("Button_OK"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(Q(request.cancelText), this);
+    cancel->setObjectName(QStringLiteral("Button_Annuler"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+  }
+  // The selected place in the list; none when nothing is selected.
+  std::optional<int> Chosen() const {
+    const int row = list_->currentRow();
+    if (row < 0) return std::nullopt;
+    return row;
+  }
+
+ private:
+  QListWidget* list_;
 };
 
 }  // namespace
@@ -200,23 +286,17 @@ std::optional<double> QtDialogs::Number(const NumberRequest& request) {
 }
 
 std::optional<int> QtDialogs::Duration(const std::string& caption, int initial) {
-  bool ok = false;
-  const int value =
-      QInputDialog::getInt(parent_, Q(caption), Q(caption), initial, 0, 24 * 3600 * 1000, 10, &ok);
+  DurationDialog dialog(parent_, caption, initial);
+  dialog.exec();
   // The dialog gives its value however it is closed.
-  return ok ? value : initial;
+  return dialog.Value();
 }
 
 std::optional<int> QtDialogs::NextAnimation(const NextAnimationRequest& request) {
-  QStringList names;
-  for (const std::string& name : request.names) names << Q(name);
-  bool ok = false;
-  const QString chosen = QInputDialog::getItem(parent_, Q(request.caption), Q(request.caption),
-                                               names, std::max(request.selected, 0), false, &ok);
-  if (!ok) return std::nullopt;
-  const qsizetype index = names.indexOf(chosen);
-  if (index < 0) return std::nullopt;
-  return static_cast<int>(index);
+  NextAnimationDialog dialog(parent_, request);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  // By place in the list: two animations may bear the same name.
+  return dialog.Chosen();
 }
 
 }  // namespace zelmor

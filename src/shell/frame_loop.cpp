@@ -7,6 +7,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "editing/animation_commands.h"
 #include "forms/form_anim.h"
 #include "settings/language_texts.h"
 #include "shell/main_window.h"
@@ -68,8 +69,7 @@ void FrameLoop::Progress(double /*deltaTime*/, double newTime) {
   w.changed_ = false;
   if (playing) {
     const int previous = w.Actuel.Animation;
-    w.animations_.Advance(newTime);
-    w.Actuel = w.animations_.GetActuel();
+    w.Actuel = AvanceLecture(w.Session(), newTime);
     // The tree follows the playing animation.
     if (w.formAnim_) w.formAnim_->FollowPlayback(previous);
   }

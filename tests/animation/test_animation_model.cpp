@@ -120,17 +120,18 @@ TEST(AnimationModel, AddAnimationGivesUniqueNamesOfAtMostTwentyCharacters) {
   EXPECT_EQ(w.model.Names.back(), "Une très longue ani1");
 }
 
-TEST(AnimationModel, DeletingAnAnimationResetsTheSuivanteThatNamedIt) {
+TEST(AnimationModel, DeletingAnAnimationKeepsTheOthersFollowingWhatTheyFollowed) {
   AnimatedWorld w;
   for (int i = 0; i < 4; ++i) w.model.AddAnimation("A");
   w.model.Animations[0].Suivante = 1;
   w.model.Animations[2].Suivante = 2;
   w.model.Animations[3].Suivante = 1;
+  w.model.Animations[1].Suivante = 9;  // not an animation: goes with its animation
   w.model.DeleteAnimation(1);
   ASSERT_EQ(w.model.Count(), 3);
-  EXPECT_EQ(w.model.Animations[0].Suivante, 0);
-  EXPECT_EQ(w.model.Animations[1].Suivante, 2);
-  EXPECT_EQ(w.model.Animations[2].Suivante, 0);
+  EXPECT_EQ(w.model.Animations[0].Suivante, -1);  // followed the deleted one: none
+  EXPECT_EQ(w.model.Animations[1].Suivante, 1);   // itself, one place down
+  EXPECT_EQ(w.model.Animations[2].Suivante, -1);
   EXPECT_EQ(w.model.Current, 0);
   w.model.DeleteAnimation(9);
   EXPECT_EQ(w.model.Count(), 3);
@@ -165,30 +166,45 @@ TEST(AnimationModel, MovingFramesCarriesTheSoundWithItsFrame) {
   w.model.MoveItem(0, 1, 3, 0);  // the sound frame moves: its sound goes with it
   EXPECT_EQ(a.NumFrameSon, 3);
   EXPECT_EQ(a.Frames[3].Duree, 200);
-  w.model.MoveItem(0, 0, 3, 0);  // another frame across it: the index stays
+  w.model.MoveItem(0, 0, 3, 0);  // another frame across it: the sound stays on its frame
+  EXPECT_EQ(a.NumFrameSon, 2);
+  EXPECT_EQ(a.Frames[2].Duree, 200);
+  EXPECT_EQ(a.Frames[3].Duree, 100);
+  w.model.MoveItem(0, 3, 0, 0);  // and back across it
   EXPECT_EQ(a.NumFrameSon, 3);
+  EXPECT_EQ(a.Frames[3].Duree, 200);
+  w.model.MoveItem(0, 0, 4, 0);  // past the end means the end
   EXPECT_EQ(a.Frames[3].Duree, 100);
-  w.model.MoveItem(0, 3, 4, 0);  // past the end means the end
-  EXPECT_EQ(a.Frames[3].Duree, 100);
+  EXPECT_EQ(a.NumFrameSon, 2);
 
-  // To another animation's end, with the sound.
+  // To another animation, with the sound; the target's own sound stays on its frame.
   w.model.AddAnimation("B");
   w.CaptureFrame(1, 900);
-  w.model.MoveItem(0, 3, 1, 1);
+  w.CaptureFrame(1, 950);
+  w.model.Animations[1].SetSound(test::MakeWav(4, 'b'), 1);
+  w.model.MoveItem(0, 0, 0, 1);  // before the target's sound frame
   TObjAnimation& b = w.model.Animations[1];
-  ASSERT_EQ(b.Frames.size(), 2u);
-  EXPECT_EQ(b.Frames[1].Duree, 100);
-  EXPECT_EQ(b.NumFrameSon, 1);
+  ASSERT_EQ(b.Frames.size(), 3u);
+  EXPECT_EQ(b.NumFrameSon, 2);
+  EXPECT_EQ(b.Frames[2].Duree, 950);
+  EXPECT_EQ(w.model.Animations[0].NumFrameSon, 1);  // the source's shifts down with its frame
+  w.model.MoveItem(0, 1, 3, 1);                     // the sound frame, to the end
+  ASSERT_EQ(b.Frames.size(), 4u);
+  EXPECT_EQ(b.Frames[3].Duree, 200);
+  EXPECT_EQ(b.NumFrameSon, 3);
   EXPECT_EQ(b.FichierSon, test::MakeWav());
   EXPECT_EQ(w.model.Animations[0].NumFrameSon, -1);
-  EXPECT_EQ(w.model.Animations[0].Frames.size(), 3u);
+  EXPECT_EQ(w.model.Animations[0].Frames.size(), 2u);
 
-  // A whole animation: Suivante and Current stay.
+  // A whole animation: every Suivante and Current follow the animations they named.
   w.model.Animations[0].Suivante = 1;
+  w.model.Animations[1].Suivante = 1;
+  ASSERT_EQ(w.model.Current, 1);
   w.model.MoveItem(1, 0, -1, 0);
   EXPECT_EQ(w.model.Animations[0].Nom, "B");
-  EXPECT_EQ(w.model.Animations[1].Suivante, 1);
-  EXPECT_EQ(w.model.Current, 1);
+  EXPECT_EQ(w.model.Animations[0].Suivante, 0);
+  EXPECT_EQ(w.model.Animations[1].Suivante, 0);
+  EXPECT_EQ(w.model.Current, 0);
 }
 
 TEST(AnimationModel, CompactionKeepsOnlyDifferencesAndExpansionRestoresEveryFrame) {

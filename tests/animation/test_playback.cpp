@@ -1,5 +1,7 @@
 // Playback with exact times: the clock is passed in, nothing sleeps.
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "animation_fixtures.h"
 
@@ -185,6 +187,66 @@ TEST(Playback, AClockFarAheadEndsTheWalkAfterOneRound) {
   w.model.FrameStart = 0.0;
   w.model.Advance(1.0e9);  // a trillion milliseconds of one-millisecond frames
   EXPECT_TRUE(w.Frame() == 0 || w.Frame() == 1);
+}
+
+// Plays on from `from` for `seconds` in ticks of 0.1 s: the frames shown and the number of
+// ticks that moved the cube.
+struct PlayedOn {
+  std::set<std::pair<int, int>> frames;
+  int moves = 0;
+  int ticks = 0;
+};
+PlayedOn PlayOn(AnimatedWorld& w, double from, double seconds) {
+  PlayedOn played;
+  float x = X(w.cube);
+  for (double t = from + 0.1; t < from + seconds; t += 0.1) {
+    w.model.Advance(t);
+    const TObjActuel at = w.model.GetActuel();
+    played.frames.insert({at.Animation, at.Frame});
+    played.moves += X(w.cube) != x;
+    x = X(w.cube);
+    ++played.ticks;
+  }
+  return played;
+}
+
+// The editor paused (a dialog, a recording) for longer than a round of the animations: the
+// next tick lands on the frame the time says, and playback goes on from there.
+TEST(Playback, APauseLongerThanARoundResumesWhereTheTimeSays) {
+  struct Case {
+    bool chain;  // two animations following each other, else one that loops
+    double pause;
+    std::pair<int, int> landing;
+  };
+  const Case cases[] = {
+      {false, 2.5, {0, 0}}, {false, 3.5, {0, 1}}, {false, 7.25, {0, 1}}, {false, 3600.5, {0, 0}},
+      {true, 5.5, {0, 1}},  {true, 6.5, {1, 0}},  {true, 43.5, {1, 1}},  {true, 3600.25, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.chain ? "chain " : "loop ") << c.pause);
+    TwoFrames w(/*loop=*/!c.chain);
+    if (c.chain) {
+      w.model.Expand();
+      w.model.AddAnimation("Suite");
+      w.cube.Position.SetPoint(-4, 0, 0);
+      w.CaptureFrame(1);
+      w.cube.Position.SetPoint(6, 0, 0);
+      w.CaptureFrame(1);
+      w.model.Animations[0].Suivante = 1;
+      w.model.Animations[1].Suivante = 0;
+      w.model.GoToFrame(0, 0);
+      w.Play();
+    }
+    w.model.Advance(10.0);
+    w.model.Advance(10.25);
+    ASSERT_EQ(X(w.cube), 0.5f);
+    w.model.Advance(10.0 + c.pause);
+    const TObjActuel at = w.model.GetActuel();
+    EXPECT_EQ(std::pair(at.Animation, at.Frame), c.landing);
+    const PlayedOn played = PlayOn(w, 10.0 + c.pause, c.chain ? 4.5 : 2.5);
+    EXPECT_EQ(played.frames.size(), c.chain ? 4u : 2u);
+    EXPECT_GT(played.moves, played.ticks * 3 / 4);
+  }
 }
 
 TEST(Playback, AnimationsWithoutFramesArePassedOver) {

@@ -295,6 +295,121 @@ TEST_F(AnimationCommands, DropsMoveAsTheModelMovesItems) {
   }
 }
 
+// Four animations "A".."D" following each other in a ring (A -> C -> B -> D -> A); A has four
+// frames of 100 to 400 ms with its sound on the 300 ms one, D two frames of 900 and 950 ms with
+// its sound on the 950 ms one.
+void BuildRing(EditorSession& s) {
+  s.SetTexts(&CommandTexts());
+  NouvelObjet(s, "mo_Cube");
+  for (const char* name : {"A", "B", "C", "D"}) {
+    NouvelleAnimation(s);
+    s.SetAnimationCursor({s.Animations().Count() - 1, -1});
+    RenommeAnimation(s, name);
+  }
+  for (int k = 0; k < 3; ++k) {
+    s.SetAnimationCursor({0, -1});
+    AjouteFrame(s);
+  }
+  s.SetAnimationCursor({3, -1});
+  AjouteFrame(s);
+  for (int k = 0; k < 4; ++k) Anim(s, 0).Frames[static_cast<std::size_t>(k)].Duree = 100 * (k + 1);
+  Anim(s, 3).Frames[0].Duree = 900;
+  Anim(s, 3).Frames[1].Duree = 950;
+  Anim(s, 0).SetSound(MakeWav(8, 'a'), 2);
+  Anim(s, 3).SetSound(MakeWav(8, 'd'), 1);
+  const int next[] = {2, 3, 1, 0};
+  for (int i = 0; i < 4; ++i) Anim(s, i).Suivante = next[i];
+  s.Undo().Clear();
+}
+
+// Each animation as its name, the name of the one that follows it ("-" for none) and the
+// duration of its sound frame (0 without a sound): what must not change when others move.
+std::vector<std::string> Links(EditorSession& s) {
+  std::vector<std::string> links;
+  for (const TObjAnimation& a : s.Animations().Animations) {
+    const std::string next =
+        s.Animations().ValidAnimation(a.Suivante) ? Anim(s, a.Suivante).Nom : "-";
+    const int sound =
+        a.ValidFrame(a.NumFrameSon) ? a.Frames[static_cast<std::size_t>(a.NumFrameSon)].Duree : 0;
+    links.push_back(a.Nom + ">" + next + "~" + std::to_string(sound));
+  }
+  return links;
+}
+
+// Deleting, reordering and moving frames across a sound frame leave every next animation and
+// every sound where they were; undo and redo give back the indexes exactly.
+TEST(AnimationIndexes, NextAnimationsAndSoundsKeepPointingWhereTheyPointed) {
+  struct Case {
+    const char* name;
+    AnimationNode node;
+    std::function<void(EditorSession&, ScriptedDialogs&)> run;
+    std::vector<std::string> links;
+  };
+  const auto drop = [](AnimationNode target) {
+    return [target](EditorSession& s, ScriptedDialogs&) { ASSERT_TRUE(DeposeNoeud(s, target)); };
+  };
+  const auto remove = [](EditorSession& s, ScriptedDialogs& d) {
+    d.Queue(true);
+    Supprimer(s, d);
+  };
+  const std::vector<Case> cases = {
+      {"delete B", {1, -1}, remove, {"A>C~300", "C>-~0", "D>A~950"}},
+      {"delete A", {0, -1}, remove, {"B>D~0", "C>B~0", "D>-~950"}},
+      {"delete D", {3, -1}, remove, {"A>C~300", "B>-~0", "C>B~0"}},
+      {"A to the end", {0, -1}, drop({3, -1}), {"B>D~0", "C>B~0", "D>A~950", "A>C~300"}},
+      {"D to the front", {3, -1}, drop({0, -1}), {"D>A~950", "A>C~300", "B>D~0", "C>B~0"}},
+      {"B after C", {1, -1}, drop({2, -1}), {"A>C~300", "C>B~0", "B>D~0", "D>A~950"}},
+      {"a frame across the sound", {0, 0}, drop({0, 3}), {"A>C~300", "B>D~0", "C>B~0", "D>A~950"}},
+      {"back across it", {0, 3}, drop({0, 1}), {"A>C~300", "B>D~0", "C>B~0", "D>A~950"}},
+      {"the sound frame", {0, 2}, drop({0, 0}), {"A>C~300", "B>D~0", "C>B~0", "D>A~950"}},
+      {"before another's sound", {0, 0}, drop({3, 1}), {"A>C~300", "B>D~0", "C>B~0", "D>A~950"}},
+      {"a sound frame to another", {3, 1}, drop({0, 1}), {"A>C~950", "B>D~0", "C>B~0", "D>A~0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorSession s;
+    BuildRing(s);
+    s.SetAnimationCursor(c.node);
+    const std::string before = WorldBytes(s);
+    ScriptedDialogs d;
+    c.run(s, d);
+    EXPECT_EQ(Links(s), c.links);
+    const std::string after = WorldBytes(s);
+    s.Undo().Undo();
+    EXPECT_EQ(WorldBytes(s), before);
+    EXPECT_EQ(Links(s), (std::vector<std::string>{"A>C~300", "B>D~0", "C>B~0", "D>A~950"}));
+    s.Undo().Redo();
+    EXPECT_EQ(WorldBytes(s), after);
+    EXPECT_EQ(Links(s), c.links);
+  }
+}
+
+// Playback writes the player through the session and tells the listeners when the world moved.
+TEST_F(AnimationCommands, PlaybackTicksAnnounceTheObjectsTheyMove) {
+  struct Counter : ChangeListener {
+    int changed = 0;
+    void ObjectsChanged(ObjectSpan) override { ++changed; }
+  } counter;
+  SelectionneNoeud(session, {0, 0}, false);
+  session.Events().Subscribe(counter);
+  DemarreLecture(session);
+  EXPECT_TRUE(session.Animations().Compacted);
+  const auto tick = [&](double now, int changed, int frame, float x) {
+    SCOPED_TRACE(now);
+    EXPECT_EQ(AvanceLecture(session, now).Frame, frame);
+    EXPECT_EQ(counter.changed, changed);
+    EXPECT_EQ(session.World().Child(0).Position.X(), x);
+  };
+  tick(10.0, 0, 0, 0.0f);     // the frame starts: nothing moves
+  tick(10.5, 1, 0, 0.5f);     // half-way to frame 1
+  tick(10.5002, 1, 0, 0.5f);  // less than a thousandth of the frame
+  tick(11.2, 2, 1, 1.0f);     // frame 1 is shown
+  ArreteLecture(session);
+  EXPECT_FALSE(session.Animations().Compacted);
+  EXPECT_EQ(session.World().Child(0).Position.X(), 1.0f);
+  session.Events().Unsubscribe(counter);
+}
+
 TEST_F(AnimationCommands, SelectingANodeShowsItsFrameAndIsNoStep) {
   RecordingSound sound;
   session.Animations().SetSoundOutput(&sound);

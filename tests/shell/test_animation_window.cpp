@@ -1,9 +1,15 @@
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -16,6 +22,7 @@
 #include "editing/world_edits.h"
 #include "forms/animation_tree_model.h"
 #include "forms/form_anim.h"
+#include "platform/qt_dialogs.h"
 #include "shell_fixture.h"
 
 namespace zelmor {
@@ -61,12 +68,48 @@ class AnimationWindow : public test::ShellTest {
     QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(24, 4));
     QCoreApplication::processEvents();
   }
+  // A right click as the window system delivers it (press, then the context menu, then
+  // release) on a point of the tree's viewport; the pop-up it opened.
+  QMenu* RightClick(QPoint at) {
+    auto* popup = Form().findChild<QMenu*>(QStringLiteral("PopupMenu_TreeView"));
+    EXPECT_NE(popup, nullptr);
+    bool shown = false;
+    const auto connection = QObject::connect(popup, &QMenu::aboutToShow, [&] { shown = true; });
+    const QPoint point = Tree().viewport()->mapTo(&Form(), at);
+    QTest::mousePress(Form().windowHandle(), Qt::RightButton, {}, point);
+    QCoreApplication::processEvents();
+    QObject::disconnect(connection);
+    EXPECT_TRUE(shown);
+    // Closed before the button goes up, so the release picks no item.
+    popup->hide();
+    QTest::mouseRelease(Form().windowHandle(), Qt::RightButton, {}, point);
+    QCoreApplication::processEvents();
+    return popup;
+  }
+  QPoint OnText(AnimationNode node) {
+    return Tree().visualRect(Model().IndexOf(node)).topLeft() + QPoint(24, 4);
+  }
+  bool Enabled(const char* item) {
+    auto* action = Form().findChild<QAction*>(QString::fromLatin1(item));
+    EXPECT_NE(action, nullptr) << item;
+    return action && action->isEnabled();
+  }
   float CubeX() { return Session().World().Child(0).Position.X(); }
   void MoveCube(float dx) {
     TGLBaseSceneObject& cube = Session().World().Child(0);
     SetPlacement(Session(), cube, MovedBy(cube, {dx, 0, 0}));
   }
 };
+
+// Runs `act` on the modal dialog once it is shown (the dialog's own event loop runs it).
+void WhenModal(std::function<void(QDialog&)> act) {
+  QTimer::singleShot(0, [act = std::move(act)]() mutable {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+      act(*dialog);
+    else
+      WhenModal(std::move(act));
+  });
+}
 
 TEST_F(AnimationWindow, NewAnimationsAndTheFirstAddFrameOnAnEmptyTree) {
   StartShown();
@@ -421,6 +464,145 @@ TEST_F(AnimationWindow, PlaybackBringsAnAnimationOutOfSightToTheTopOfTheTree) {
   EXPECT_EQ(top(), Model().IndexOf({30, -1}));
   follow(2);
   EXPECT_EQ(top(), Model().IndexOf({2, -1}));
+}
+
+// The user selected a frame, moved the cube, then right-clicks: the world stays as the user
+// left it, the selection too, and the menu is the one for the node under the pointer.
+TEST_F(AnimationWindow, ARightClickOpensTheMenuWithoutSelectingOrMovingTheWorld) {
+  TFObjet& window = StartShown();
+  window.NouvelObjet("mo_Cube");
+  Click("ToolButton_AjouteFrame");
+  MoveCube(1);
+  Click("ToolButton_AjouteFrame");
+  ClickNode({0, 0});
+  ASSERT_EQ(CubeX(), 0.0f);
+  MoveCube(3);
+  struct Case {
+    AnimationNode node;  // {-1, -1}: empty space below the nodes
+    bool onlyNew;
+  };
+  for (const Case& c :
+       {Case{{0, 1}, true}, Case{{0, -1}, true}, Case{{-1, -1}, true}, Case{{0, 0}, false}}) {
+    SCOPED_TRACE(testing::Message() << c.node.Animation << "," << c.node.Frame);
+    const QPoint at =
+        c.node.Animation < 0 ? QPoint(30, Tree().viewport()->height() - 3) : OnText(c.node);
+    RightClick(at);
+    EXPECT_EQ(CubeX(), 3.0f);
+    EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({0, 0}));
+    EXPECT_EQ(Session().AnimationCursor(), (AnimationNode{0, 0}));
+    EXPECT_EQ(Enabled("PMTV_NouvelleAnimation"), c.onlyNew);
+    EXPECT_EQ(Enabled("PMTV_MetAJourFrame"), !c.onlyNew);
+    EXPECT_EQ(Enabled("PMTV_Duree"), !c.onlyNew);
+    EXPECT_FALSE(Enabled("PMTV_AjouteFrame"));
+    EXPECT_TRUE(Enabled("PMTV_SupprimeTout"));
+    EXPECT_FALSE(dynamic_cast<AnimationTree&>(Tree()).Editing());
+  }
+  // On the selected frame, updating it takes the world as the user left it.
+  Trigger("PMTV_MetAJourFrame");
+  EXPECT_EQ(Session().Animations().Animations[0].Frames[0].Components[0].Position.x, 3.0f);
+}
+
+// The next-animation dialog: the language's button texts, and the choice by its place in the
+// list, also among animations of the same name.
+TEST_F(AnimationWindow, TheNextAnimationDialogChoosesByPlace) {
+  StartShown();
+  QtDialogs qt(&Form());
+  NextAnimationRequest request;
+  request.caption = "Suivante";
+  request.names = {"Marche", "Saut", "Marche", "Marche"};
+  request.okText = "Valider";
+  request.cancelText = "Abandonner";
+  request.selected = 3;
+  enum class How { kOk, kDoubleClick, kCancel, kPreselected };
+  struct Case {
+    How how;
+    std::optional<int> chosen;
+  };
+  for (const Case& c : {Case{How::kOk, 2}, Case{How::kDoubleClick, 2}, Case{How::kCancel, {}},
+                        Case{How::kPreselected, 3}}) {
+    SCOPED_TRACE(static_cast<int>(c.how));
+    WhenModal([&](QDialog& dialog) {
+      auto* list = dialog.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+      auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("Button_OK"));
+      auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("Button_Annuler"));
+      if (!list || !ok || !cancel) {
+        ADD_FAILURE() << "not the next-animation dialog";
+        dialog.reject();
+        return;
+      }
+      EXPECT_EQ(ok->text(), "Valider");
+      EXPECT_EQ(cancel->text(), "Abandonner");
+      EXPECT_EQ(list->count(), 4);
+      EXPECT_EQ(list->currentRow(), 3);
+      const QPoint third = list->visualItemRect(list->item(2)).center();
+      switch (c.how) {
+        case How::kOk:
+          QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third);
+          QTest::mouseClick(ok, Qt::LeftButton);
+          break;
+        case How::kDoubleClick:
+          // Through the window, which makes the double click of two clicks as the system does.
+          QTest::mouseDClick(dialog.windowHandle(), Qt::LeftButton, {},
+                             list->viewport()->mapTo(&dialog, third));
+          break;
+        case How::kCancel:
+          QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third);
+          QTest::mouseClick(cancel, Qt::LeftButton);
+          break;
+        case How::kPreselected:
+          QTest::mouseClick(ok, Qt::LeftButton);
+          break;
+      }
+      if (dialog.isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        dialog.reject();
+      }
+    });
+    EXPECT_EQ(qt.NextAnimation(request), c.chosen);
+  }
+}
+
+// The duration dialog keeps what was typed however it is closed, shows its unit and steps by
+// 100 ms.
+TEST_F(AnimationWindow, TheDurationDialogKeepsTheTypedValueHoweverItCloses) {
+  StartShown();
+  QtDialogs qt(&Form());
+  enum class Close { kEnter, kCloseBox, kEscape };
+  for (const Close how : {Close::kEnter, Close::kCloseBox, Close::kEscape}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    WhenModal([&](QDialog& dialog) {
+      auto* spin = dialog.findChild<QSpinBox*>(QStringLiteral("SpinEdit1"));
+      if (!spin) {
+        ADD_FAILURE() << "no spin edit";
+        dialog.reject();
+        return;
+      }
+      EXPECT_EQ(spin->value(), 1000);
+      bool unit = spin->suffix().trimmed() == "ms";
+      for (const QLabel* label : dialog.findChildren<QLabel*>()) unit |= label->text() == "ms";
+      EXPECT_TRUE(unit);
+      QTest::keyClick(spin, Qt::Key_Up);
+      EXPECT_EQ(spin->value(), 1100);
+      spin->selectAll();
+      QTest::keyClicks(spin, "2450");
+      switch (how) {
+        case Close::kEnter:
+          QTest::keyClick(spin, Qt::Key_Return);
+          break;
+        case Close::kCloseBox:
+          dialog.close();
+          break;
+        case Close::kEscape:
+          QTest::keyClick(spin, Qt::Key_Escape);
+          break;
+      }
+      if (dialog.isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        dialog.reject();
+      }
+    });
+    EXPECT_EQ(qt.Duration("Durée", 1000), 2450);
+  }
 }
 
 }  // namespace
