@@ -106,7 +106,7 @@ struct BatchSession {
   }
 
   AnimationsDumper DumpAnimations() const {
-    return [this](JsonWriter& out) { out.Raw(AnimationsJson(model)); };
+    return [this](JsonWriter& out) { AnimationsToJson(model, out); };
   }
 
   MainScene scene;
@@ -168,34 +168,22 @@ int ExportMesh(const Arguments& args, std::ostream&, std::ostream& err) {
   return 0;
 }
 
-bool ParseSize(const std::string& text, int& width, int& height) {
-  int w = 0, h = 0;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X'))
-    return false;
-  if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
-  width = w;
-  height = h;
-  return true;
-}
-
 int Render(const Arguments& args, std::ostream&, std::ostream& err) {
   int width = 640, height = 480, frame = -1;
   std::string animation;
   for (std::size_t i = 2; i < args.size(); i += 2) {
     const bool valued = i + 1 < args.size();
-    if (valued && args[i] == "--size" && ParseSize(args[i + 1], width, height)) continue;
-    if (valued && args[i] == "--animation") {
+    if (valued && args[i] == "--size") {
+      if (ParseFrameSize(args[i + 1], width, height)) continue;
+      err << "zelmor: "
+          << BadValue(args[i], args[i + 1], "the size must be WxH, each from 1 to 8192") << '\n';
+    } else if (valued && args[i] == "--animation") {
       animation = args[i + 1];
       continue;
-    }
-    if (valued && args[i] == "--frame") {
-      char* end = nullptr;
-      long f = std::strtol(args[i + 1].c_str(), &end, 10);
-      if (end && *end == '\0' && f >= 0 && f < 1000000) {
-        frame = static_cast<int>(f);
-        continue;
-      }
+    } else if (valued && args[i] == "--frame") {
+      if (ParseWholeNumber(args[i + 1], 0, 999999, frame)) continue;
+      err << "zelmor: "
+          << BadValue(args[i], args[i + 1], "a frame number from 0 to 999999 is needed") << '\n';
     }
     err << kUsage;
     return 2;
@@ -236,9 +224,10 @@ int Render(const Arguments& args, std::ostream&, std::ostream& err) {
 
 int Record(const Arguments& args, std::ostream&, std::ostream& err) {
   RecordCall call;
-  std::string problem;
+  CallProblem problem;
   if (!ParseRecordCall(args, call, problem)) {
-    err << (problem.empty() ? std::string(kUsage) : "zelmor: " + problem + "\n");
+    if (!problem.message.empty()) err << "zelmor: " << problem.message << '\n';
+    if (problem.usage) err << kUsage;
     return 2;
   }
   BatchSession session(err);

@@ -46,6 +46,7 @@ class ViewRecordings;
 class FrameLoop;
 class ObjectChooserModel;
 class OrthoMouse;
+class PausingDialogs;
 class QtDialogs;
 class ScenePopupMenu;
 class SessionAdapter;
@@ -224,6 +225,8 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
 
   ShellEnvironment environment_;
   std::unique_ptr<QtDialogs> ownDialogs_;
+  // Every dialog goes through it: the recordings leave out the time dialogs are open.
+  std::unique_ptr<PausingDialogs> pausingDialogs_;
   Dialogs* dialogs_;
   MainScene& scene_;
   EditingState* state_;

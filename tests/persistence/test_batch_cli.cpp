@@ -325,6 +325,39 @@ TEST_F(BatchCliTest, WrongUsageShowsUsage) {
   }
 }
 
+// A bad frame size, rate or frame number: one line naming the value as typed, then the usage.
+TEST_F(BatchCliTest, BadOptionValuesAreNamedBeforeTheUsage) {
+  WriteFile(dir / "w.bjt", kHandWrittenWorld);
+  const std::string in = (dir / "w.bjt").string();
+  const std::string avi = (dir / "w.avi").string(), png = (dir / "w.png").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"--record", in, avi, "--fps", "0"}, "--fps \"0\""},
+      {{"--record", in, avi, "--fps", "25.5"}, "--fps \"25.5\""},
+      {{"--record", in, avi, "--fps", "99999999999999999999"}, "--fps \"99999999999999999999\""},
+      {{"--record", in, avi, "--size", "10"}, "--size \"10\""},
+      {{"--record", in, avi, "--fps", "10", "--size", "9000x10"}, "--size \"9000x10\""},
+      {{"--render", in, png, "--size", "0x10"}, "--size \"0x10\""},
+      {{"--render", in, png, "--size", "64x48\nx"}, "--size \"64x48?x\""},
+      {{"--render", in, png, "--animation", "A", "--frame", "-1"}, "--frame \"-1\""},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = Zelmor(c.args);
+    EXPECT_EQ(run.status, 2) << c.named;
+    const std::size_t lineEnd = run.err.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << run.err;
+    const std::string first = run.err.substr(0, lineEnd);
+    EXPECT_TRUE(first.starts_with("zelmor: " + c.named + ": ")) << run.err;
+    EXPECT_EQ(run.err.substr(lineEnd + 1, 18), "usage: zelmor --du") << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(avi));
+  EXPECT_FALSE(fs::exists(png));
+}
+
 TEST_F(BatchCliTest, MissingModelAndPictureAreToldAndTheRunGoesOn) {
   WriteFile(
       dir / "w.bjt",
