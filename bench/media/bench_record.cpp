@@ -128,7 +128,8 @@ void BM_RecordAnimationMjpegAvi(benchmark::State& state) {
   for (auto _ : state) {
     double now = 0;
     VideoRecorder recorder(
-        file, format, [&now] { return now; }, VideoRecorder::WhenBusy::Wait, 8, buffers);
+        file, format, [&now] { return now; }, VideoRecorder::WhenBusy::Wait, kRecorderQueueBytes,
+        buffers);
     RenderFilm(film, kFps, bench.context, bench.renderer, *buffers,
                [&](Picture&& picture, double seconds) {
                  now = seconds;

@@ -2,8 +2,8 @@
 
 namespace zelmor {
 
-EncoderThread::EncoderThread(std::size_t capacity)
-    : capacity_(capacity < 1 ? 1 : capacity), thread_([this] { Run(); }) {}
+EncoderThread::EncoderThread(std::size_t capacityBytes)
+    : capacity_(capacityBytes), thread_([this] { Run(); }) {}
 
 EncoderThread::~EncoderThread() {
   if (finished_) return;
@@ -14,16 +14,16 @@ EncoderThread::~EncoderThread() {
   }
 }
 
-bool EncoderThread::Post(std::function<void()> job, bool wait) {
+bool EncoderThread::Post(std::function<void()> job, std::size_t bytes, bool wait) {
   std::unique_lock lock(mutex_);
   if (finishing_) return false;
-  if (heavy_ >= capacity_) {
+  if (!Fits(bytes)) {
     if (!wait) return false;
-    changed_.wait(lock, [this] { return heavy_ < capacity_; });
+    changed_.wait(lock, [this, bytes] { return Fits(bytes); });
   }
-  jobs_.push_back(std::move(job));
-  isHeavy_.push_back(true);
-  ++heavy_;
+  jobs_.push_back(Job{std::move(job), true, bytes});
+  ++pictures_;
+  held_ += bytes;
   changed_.notify_all();
   return true;
 }
@@ -31,8 +31,7 @@ bool EncoderThread::Post(std::function<void()> job, bool wait) {
 void EncoderThread::PostAlways(std::function<void()> job) {
   std::lock_guard lock(mutex_);
   if (finishing_) return;
-  jobs_.push_back(std::move(job));
-  isHeavy_.push_back(false);
+  jobs_.push_back(Job{std::move(job), false, 0});
   changed_.notify_all();
 }
 
@@ -41,8 +40,7 @@ void EncoderThread::Finish(std::function<void()> last) {
     std::lock_guard lock(mutex_);
     if (finished_) return;
     finishing_ = true;
-    jobs_.push_back(std::move(last));
-    isHeavy_.push_back(false);
+    jobs_.push_back(Job{std::move(last), false, 0});
     changed_.notify_all();
   }
   thread_.join();
@@ -66,34 +64,42 @@ bool EncoderThread::Failed() const {
 
 std::size_t EncoderThread::Queued() const {
   std::lock_guard lock(mutex_);
-  return heavy_;
+  return pictures_;
+}
+
+std::size_t EncoderThread::QueuedBytes() const {
+  std::lock_guard lock(mutex_);
+  return held_;
 }
 
 void EncoderThread::Run() {
   for (;;) {
-    std::function<void()> job;
-    bool heavy = false, last = false, skip = false;
+    Job job;
+    bool last = false, skip = false;
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [this] { return !jobs_.empty(); });
       job = std::move(jobs_.front());
-      heavy = isHeavy_.front();
       jobs_.pop_front();
-      isHeavy_.pop_front();
       last = finishing_ && jobs_.empty();
       skip = failure_ != nullptr && !last;
     }
-    if (job && !skip) {
+    if (job.run && !skip) {
       try {
-        job();
+        job.run();
       } catch (...) {
         std::lock_guard lock(mutex_);
         if (!failure_) failure_ = std::current_exception();
       }
     }
+    // The job's pictures go back before its room is given: the bound holds for memory.
+    job.run = nullptr;
     {
       std::lock_guard lock(mutex_);
-      if (heavy) --heavy_;
+      if (job.picture) {
+        --pictures_;
+        held_ -= job.bytes;
+      }
       changed_.notify_all();
     }
     if (last) return;

@@ -4,8 +4,9 @@ namespace zelmor {
 
 namespace {
 
-// The queue of a recording holds up to 8 pictures, plus the ones being read and encoded.
-constexpr std::size_t kKeptBuffers = 12;
+// Free buffers kept for reuse: as many bytes as a recording's queue holds, and always one (a
+// huge picture is still not allocated anew for every frame).
+constexpr std::size_t kKeptBytes = std::size_t{48} << 20;
 
 }  // namespace
 
@@ -18,6 +19,7 @@ Picture PictureBuffers::Take(int width, int height, bool bottomUp) {
       if (it->size() == bytes) {
         picture.rgba = std::move(*it);
         free_.erase(it);
+        freeBytes_ -= bytes;
         return picture;
       }
   }
@@ -28,7 +30,10 @@ Picture PictureBuffers::Take(int width, int height, bool bottomUp) {
 void PictureBuffers::Give(Picture&& picture) {
   if (picture.rgba.empty()) return;
   std::lock_guard lock(mutex_);
-  if (free_.size() < kKeptBuffers) free_.push_back(std::move(picture.rgba));
+  const std::size_t bytes = picture.rgba.size();
+  if (!free_.empty() && freeBytes_ + bytes > kKeptBytes) return;
+  free_.push_back(std::move(picture.rgba));
+  freeBytes_ += bytes;
 }
 
 std::shared_ptr<const Picture> SharePicture(Picture&& picture,

@@ -37,12 +37,13 @@ class PictureBuffers {
  public:
   // A picture of that size, its pixels undefined: a recycled buffer when one is free.
   Picture Take(int width, int height, bool bottomUp);
-  // Hands a picture's buffer back (a few are kept, the rest freed).
+  // Hands a picture's buffer back (kept up to a bound in bytes, the rest freed).
   void Give(Picture&& picture);
 
  private:
   std::mutex mutex_;
   std::vector<std::vector<std::uint8_t>> free_;
+  std::size_t freeBytes_ = 0;
 };
 
 // A picture shared by the jobs that encode it; its buffer goes back to `buffers` (when set)

@@ -23,7 +23,7 @@ std::int64_t FramesBefore(double seconds, int fps) {
 }
 
 VideoRecorder::VideoRecorder(std::filesystem::path file, const VideoFormat& format,
-                             RecordingClock clock, WhenBusy whenBusy, std::size_t queue,
+                             RecordingClock clock, WhenBusy whenBusy, std::size_t queueBytes,
                              std::shared_ptr<PictureBuffers> buffers)
     : file_(std::move(file)),
       format_(format),
@@ -32,7 +32,7 @@ VideoRecorder::VideoRecorder(std::filesystem::path file, const VideoFormat& form
       buffers_(buffers ? std::move(buffers) : std::make_shared<PictureBuffers>()),
       video_(std::make_unique<VideoFile>(file_, format)),
       origin_(clock_()),
-      thread_(queue) {}
+      thread_(queueBytes) {}
 
 VideoRecorder::~VideoRecorder() {
   if (closed_) return;
@@ -46,7 +46,9 @@ VideoRecorder::~VideoRecorder() {
 bool VideoRecorder::Place(std::int64_t frames, bool wait) {
   VideoFile* video = video_.get();
   std::shared_ptr<const Picture> picture = pending_;
-  return thread_.Post([video, picture, frames] { video->AddFrames(*picture, frames); }, wait);
+  const std::size_t bytes = picture->rgba.size();
+  return thread_.Post([video, picture, frames] { video->AddFrames(*picture, frames); }, bytes,
+                      wait);
 }
 
 void VideoRecorder::AddPicture(Picture picture) {
@@ -110,11 +112,11 @@ void VideoRecorder::Close() {
   thread_.Finish([video] { video->Finish(); });
 }
 
-ImageSequenceRecorder::ImageSequenceRecorder(ImageSequenceNames names, std::size_t queue,
+ImageSequenceRecorder::ImageSequenceRecorder(ImageSequenceNames names, std::size_t queueBytes,
                                              std::shared_ptr<PictureBuffers> buffers)
     : names_(std::move(names)),
       buffers_(buffers ? std::move(buffers) : std::make_shared<PictureBuffers>()),
-      thread_(queue) {}
+      thread_(queueBytes) {}
 
 ImageSequenceRecorder::~ImageSequenceRecorder() {
   if (closed_) return;
@@ -134,22 +136,51 @@ void ImageSequenceRecorder::AddPicture(std::shared_ptr<const Picture> picture) {
   if (closed_ || !picture) return;
   ThrowIfFailed();
   const int number = ++count_;
+  const std::size_t bytes = picture->rgba.size();
   thread_.Post(
       [this, number, picture = std::move(picture)] {
         const std::filesystem::path file = names_.Name(number);
-        const std::string bytes = names_.Kind() == ImageKind::Bmp
+        const std::string image = names_.Kind() == ImageKind::Bmp
                                       ? EncodeBmp32(*picture)
                                       : png_.Encode(*picture, file.string());
-        WriteImageFile(file, bytes);
+        // The folder's abandoned temporaries go once, with the first image.
+        auto pending = std::make_unique<PendingFile>(file, number == 1);
+        pending->Append(image);
+        pending->Seal();
+        pending_.push_back(std::move(pending));
         written_ = number;
       },
-      true);
+      bytes, true);
 }
 
 void ImageSequenceRecorder::Close() {
   if (closed_) return;
   closed_ = true;
-  thread_.Finish();
+  try {
+    thread_.Finish();
+  } catch (...) {
+    // Nothing takes its name: the temporaries go.
+    pending_.clear();
+    throw;
+  }
+  std::vector<std::unique_ptr<PendingFile>> images = std::move(pending_);
+  // In order: a rename that fails leaves a sequence without holes, the rest removed.
+  for (auto& image : images) {
+    image->Commit();
+    ++placed_;
+    image.reset();
+  }
+}
+
+void ImageSequenceRecorder::Discard() {
+  if (closed_) return;
+  closed_ = true;
+  try {
+    thread_.Finish();
+  } catch (...) {
+    // The recording is dropped whatever went wrong.
+  }
+  pending_.clear();
 }
 
 }  // namespace zelmor

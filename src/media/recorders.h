@@ -7,13 +7,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "media/encoder_thread.h"
 #include "media/image_files.h"
 #include "media/picture.h"
 #include "media/video_file.h"
+#include "scene/safe_file.h"
 
 namespace zelmor {
+
+// The bytes of pictures a recording's encoder thread holds back at most (one picture is always
+// taken, however large): a bound in memory, not in pictures, so a huge frame size does not
+// multiply the memory a recording needs.
+inline constexpr std::size_t kRecorderQueueBytes = std::size_t{32} << 20;
 
 // Seconds on a clock that never goes back; recordings place their pictures by it.
 using RecordingClock = std::function<double()>;
@@ -29,8 +36,9 @@ std::int64_t FramesBefore(double seconds, int fps);
 // are dropped but the last. One second of the session is one second of video, however irregular
 // the pictures come. Sounds go into the audio track at the time they start.
 //
-// Encoding runs on a thread of its own behind a bounded queue; the caller's thread only copies
-// pictures. Errors of that thread (a disk that fills) come back as FileError from the next call.
+// Encoding runs on a thread of its own behind a queue bounded in bytes; the caller's thread only
+// copies pictures. Errors of that thread (a disk that fills) come back as FileError from the next
+// call.
 class VideoRecorder {
  public:
   // What AddPicture does when the encoder is behind and the queue is full.
@@ -46,7 +54,8 @@ class VideoRecorder {
   // The recording's time 0 is the clock's reading when the file is open. Pictures' buffers go
   // back to `buffers` once encoded (none: the recorder keeps its own).
   VideoRecorder(std::filesystem::path file, const VideoFormat& format, RecordingClock clock,
-                WhenBusy whenBusy = WhenBusy::DropPicture, std::size_t queue = 8,
+                WhenBusy whenBusy = WhenBusy::DropPicture,
+                std::size_t queueBytes = kRecorderQueueBytes,
                 std::shared_ptr<PictureBuffers> buffers = nullptr);
   // Closes the file keeping what was recorded (errors are lost: call Close).
   ~VideoRecorder();
@@ -107,10 +116,17 @@ class VideoRecorder {
 // Records pictures as a numbered image sequence, one image per picture, numbered from 1 (the
 // names' own rule). Images are encoded and written on a thread of their own; when it is behind,
 // AddPicture waits, so no picture is lost.
+//
+// Each image is written under a temporary name beside its own (as a safe save writes) and the
+// images take their names only when the whole sequence was written: a recording that fails
+// leaves the folder as it was, the user's files of those names untouched.
 class ImageSequenceRecorder {
  public:
-  explicit ImageSequenceRecorder(ImageSequenceNames names, std::size_t queue = 4,
+  explicit ImageSequenceRecorder(ImageSequenceNames names,
+                                 std::size_t queueBytes = kRecorderQueueBytes,
                                  std::shared_ptr<PictureBuffers> buffers = nullptr);
+  // Closes: the images take their names unless the recording failed (errors are lost: call
+  // Close).
   ~ImageSequenceRecorder();
   ImageSequenceRecorder(const ImageSequenceRecorder&) = delete;
   ImageSequenceRecorder& operator=(const ImageSequenceRecorder&) = delete;
@@ -119,15 +135,20 @@ class ImageSequenceRecorder {
   void AddPicture(Picture picture);
   void AddPicture(std::shared_ptr<const Picture> picture);
   const std::shared_ptr<PictureBuffers>& Buffers() const { return buffers_; }
-  // Writes the images still queued; throws the first FileError of the recording.
+  // Writes the images still queued, then renames every image to its name, in order; throws the
+  // first FileError of the recording, and then no image of a write that failed takes its name
+  // (a rename that fails leaves the ones before it in place and removes the rest).
   void Close();
+  // Ends the recording with no image taking its name (the call that made the pictures failed).
+  void Discard();
   void ThrowIfFailed() const { thread_.ThrowIfFailed(); }
 
   const ImageSequenceNames& Names() const { return names_; }
-  // The number of the last image handed over, and of the last one written (images are written in
-  // order: 1 to Written() are on disk).
+  // The number of the last image handed over, of the last one written under its temporary name
+  // (images are written in order), and of the last one that took its name.
   int Count() const { return count_; }
   int Written() const { return written_; }
+  int Placed() const { return placed_; }
 
  private:
   ImageSequenceNames names_;
@@ -135,6 +156,9 @@ class ImageSequenceRecorder {
   PngEncoder png_;
   int count_ = 0;
   std::atomic<int> written_{0};
+  int placed_ = 0;
+  // The images written, waiting for their names; used on the encoder thread until it ends.
+  std::vector<std::unique_ptr<PendingFile>> pending_;
   bool closed_ = false;
   EncoderThread thread_;
 };

@@ -37,14 +37,14 @@ void ViewRecordings::StartAvi(const std::filesystem::path& file, const std::stri
   }
   // A live view never waits for the encoder: a picture it is too slow for is dropped and the
   // one before stays on screen for its time.
-  video_ = std::make_unique<VideoRecorder>(file, format, clock_,
-                                           VideoRecorder::WhenBusy::DropPicture, 8, buffers_);
+  video_ = std::make_unique<VideoRecorder>(
+      file, format, clock_, VideoRecorder::WhenBusy::DropPicture, kRecorderQueueBytes, buffers_);
 }
 
 void ViewRecordings::StartBmps(const std::filesystem::path& chosen) {
   if (images_) return;
-  images_ = std::make_unique<ImageSequenceRecorder>(ImageSequenceNames::ForBmpChoice(chosen), 4,
-                                                    buffers_);
+  images_ = std::make_unique<ImageSequenceRecorder>(ImageSequenceNames::ForBmpChoice(chosen),
+                                                    kRecorderQueueBytes, buffers_);
   bmpCounter_ = 0;
 }
 

@@ -21,8 +21,9 @@ namespace zelmor {
 // them. No window toolkit here: the editor supplies pictures and shows messages.
 //
 // Errors: every call that can fail throws FileError naming the file. A recording whose write
-// failed is stopped (its file closed, what was written kept) before the error is thrown, so the
-// editor shows the message and goes on.
+// failed is stopped before the error is thrown, so the editor shows the message and goes on: a
+// video keeps what was written; a sequence leaves the folder as it was (its images take their
+// names only when it ends well).
 class ViewRecordings {
  public:
   explicit ViewRecordings(RecordingClock clock = SteadyClock());
@@ -48,7 +49,7 @@ class ViewRecordings {
                 int viewHeight, bool withSound);
   // Starts the sequence for the path chosen in the save dialog: the path without its extension,
   // the image number in five digits, ".bmp"; numbering restarts at 00001 and existing images
-  // are overwritten. Nothing when a BMP recording runs already.
+  // are replaced when the sequence stops. Nothing when a BMP recording runs already.
   void StartBmps(const std::filesystem::path& chosen);
 
   // The frame loop's steps, with the view's current picture. The picture may be shared by both

@@ -467,7 +467,9 @@ bool PlaceModeles3ds(TGLBaseSceneObject& parent, const std::vector<std::string>&
     container.Scale = o->Scale;
     // Direction and Up already carry the orientation: the angles are recorded, not turned again.
     container.RecordAngles(o->PitchAngle(), o->TurnAngle(), o->RollAngle());
-    container.Load(folder / FileNameInFolder(names[static_cast<std::size_t>(index)]));
+    // A model without a file name stays empty (the folder is no model file).
+    const std::string file = FileNameInFolder(names[static_cast<std::size_t>(index)]);
+    if (!file.empty()) container.Load(folder / file);
     // The model keeps the placeholder's name: animations of the file refer to it.
     container.Name = o->Name;
     o->Parent()->DeleteChild(*o);
@@ -484,11 +486,12 @@ bool ChargeModeles(TGLBaseSceneObject& parent, const std::filesystem::path& fold
   for (TGLBaseSceneObject* o : all) {
     if (auto* container = As<TObjet3ds>(o); container && container->Parent()) {
       const std::string file = FileNameInFolder(container->NomFichier());
-      container->Load(folder / file);
+      // A model without a file name stays empty, as below (the folder is no model file).
+      if (!file.empty()) container->Load(folder / file);
       std::string name = container->Name;
       auto& model = ReplaceInPlace<TMyFreeForm>(*container);
       model.MaterialLibrary = &context.materials;
-      model.Load(folder / file, context.dialogs, context.texts);
+      if (!file.empty()) model.Load(folder / file, context.dialogs, context.texts);
       model.SetPitchAngle(container->PitchAngle());
       model.Position = container->Position;
       model.Direction = container->Direction;

@@ -9,11 +9,16 @@ namespace zelmor {
 // target (same folder, so the rename stays on one file system), which is flushed to the disk,
 // renamed over the target, and the folder flushed after it. Whatever fails, and whenever the
 // machine stops, the target holds either its old content or the new one, complete.
+//
+// A temporary is named ".<stem>.zelmor-tmp-<process id>-<number><extension>": a process killed
+// part way leaves it behind, and the next save into that folder removes it once no process of
+// that id runs any more (RemoveAbandonedTemporaries).
 class PendingFile {
  public:
-  // Reserves the temporary (created exclusively, keeping the target's extension). Throws
-  // FileError(target) when it cannot be created in the target's folder.
-  explicit PendingFile(std::filesystem::path target);
+  // Reserves the temporary (created exclusively, keeping the target's extension), after the
+  // abandoned temporaries of the folder went when `sweepFolder`. Throws FileError(target) when
+  // it cannot be created in the target's folder.
+  explicit PendingFile(std::filesystem::path target, bool sweepFolder = true);
   // Removes the temporary unless Commit() put it in place.
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
@@ -24,9 +29,13 @@ class PendingFile {
 
   // Adds bytes at the end of the temporary. Throws FileError(target).
   void Append(std::string_view bytes);
-  // Flushes the temporary to the disk, renames it over the target (replacing any file of that
-  // name, whose permissions the new file takes) and flushes the folder. Throws FileError(target);
-  // before the rename the target is untouched and the temporary goes at destruction.
+  // Flushes the temporary to the disk and closes it, so that many can wait for their Commit
+  // without holding a descriptor each. Throws FileError(target). Append is refused after it.
+  void Seal();
+  // Seals the temporary (when not sealed yet), renames it over the target (replacing any file of
+  // that name, whose permissions the new file takes) and flushes the folder. Throws
+  // FileError(target); before the rename the target is untouched and the temporary goes at
+  // destruction.
   void Commit();
 
  private:
@@ -35,8 +44,16 @@ class PendingFile {
   std::filesystem::path target_;
   std::filesystem::path temp_;
   int fd_ = -1;
+  bool sealed_ = false;
   bool committed_ = false;
 };
+
+// Removes the temporaries of safe saves in `folder` whose process is gone (killed part way):
+// only names of the PendingFile pattern, only regular files, never this process's own nor those
+// of a process that still runs. Quiet: a temporary that cannot be removed stays.
+void RemoveAbandonedTemporaries(const std::filesystem::path& folder);
+// The id of the process whose temporary this file name is; 0 when it is not one of ours.
+long TemporaryOwner(std::string_view fileName);
 
 // Writes bytes to path through a PendingFile. Throws FileError(path); the old file stays intact.
 void WriteFileSafely(const std::filesystem::path& path, std::string_view bytes);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string_view>
 
 #include "animation/animations_json.h"
@@ -106,7 +107,7 @@ struct BatchSession {
   }
 
   AnimationsDumper DumpAnimations() const {
-    return [this](JsonWriter& out) { out.Raw(AnimationsJson(model)); };
+    return [this](JsonWriter& out) { AnimationsToJson(model, out); };
   }
 
   MainScene scene;
@@ -120,8 +121,8 @@ struct BatchSession {
 
 using Arguments = std::vector<std::string>;
 
-int Dump(const Arguments& args, std::ostream& out, std::ostream& err) {
-  BatchSession session(err);
+int Dump(const Arguments& args, std::ostream& out, std::ostream&, std::ostream& notes) {
+  BatchSession session(notes);
   session.Open(args[0]);
   out << WorldToJson(session.scene.World(), session.DumpAnimations()) << '\n';
   out.flush();
@@ -129,8 +130,8 @@ int Dump(const Arguments& args, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int Convert(const Arguments& args, std::ostream&, std::ostream& err) {
-  BatchSession session(err);
+int Convert(const Arguments& args, std::ostream&, std::ostream&, std::ostream& notes) {
+  BatchSession session(notes);
   session.Open(args[0]);
   EnregistreFichier(session.scene.World(), session.animations.get(), args[1], session.context);
   return 0;
@@ -150,52 +151,40 @@ std::uint32_t BackgroundFromOptions(std::ostream& err) {
   return options.State.BackgroundColor;
 }
 
-int ExportPov(const Arguments& args, std::ostream&, std::ostream& err) {
-  BatchSession session(err);
+int ExportPov(const Arguments& args, std::ostream&, std::ostream&, std::ostream& notes) {
+  BatchSession session(notes);
   session.Open(args[0]);
   // A fresh scene: the perspective camera and its light stand where they do at start; the
   // background is the options' colour, as --render and the editor's views draw it.
   ExportePOV(session.scene.World(), session.scene.GLCamera_Perspective(),
-             session.scene.GLLightSource1(), args[1], BackgroundFromOptions(err));
+             session.scene.GLLightSource1(), args[1], BackgroundFromOptions(notes));
   return 0;
 }
 
-int ExportMesh(const Arguments& args, std::ostream&, std::ostream& err) {
-  BatchSession session(err);
+int ExportMesh(const Arguments& args, std::ostream&, std::ostream&, std::ostream& notes) {
+  BatchSession session(notes);
   session.Open(args[0]);
   // The export builds its materials in a library of its own; the .gll goes beside the mesh.
   ExporteMaillage(session.scene.World(), args[1]);
   return 0;
 }
 
-bool ParseSize(const std::string& text, int& width, int& height) {
-  int w = 0, h = 0;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X'))
-    return false;
-  if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
-  width = w;
-  height = h;
-  return true;
-}
-
-int Render(const Arguments& args, std::ostream&, std::ostream& err) {
+int Render(const Arguments& args, std::ostream&, std::ostream& err, std::ostream& notes) {
   int width = 640, height = 480, frame = -1;
   std::string animation;
   for (std::size_t i = 2; i < args.size(); i += 2) {
     const bool valued = i + 1 < args.size();
-    if (valued && args[i] == "--size" && ParseSize(args[i + 1], width, height)) continue;
-    if (valued && args[i] == "--animation") {
+    if (valued && args[i] == "--size") {
+      if (ParseFrameSize(args[i + 1], width, height)) continue;
+      err << "zelmor: "
+          << BadValue(args[i], args[i + 1], "the size must be WxH, each from 1 to 8192") << '\n';
+    } else if (valued && args[i] == "--animation") {
       animation = args[i + 1];
       continue;
-    }
-    if (valued && args[i] == "--frame") {
-      char* end = nullptr;
-      long f = std::strtol(args[i + 1].c_str(), &end, 10);
-      if (end && *end == '\0' && f >= 0 && f < 1000000) {
-        frame = static_cast<int>(f);
-        continue;
-      }
+    } else if (valued && args[i] == "--frame") {
+      if (ParseWholeNumber(args[i + 1], 0, 999999, frame)) continue;
+      err << "zelmor: "
+          << BadValue(args[i], args[i + 1], "a frame number from 0 to 999999 is needed") << '\n';
     }
     err << kUsage;
     return 2;
@@ -204,7 +193,7 @@ int Render(const Arguments& args, std::ostream&, std::ostream& err) {
     err << kUsage;
     return 2;
   }
-  BatchSession session(err);
+  BatchSession session(notes);
   session.Open(args[0]);
   if (!animation.empty()) {
     TObjAnimations& model = session.model;
@@ -218,7 +207,7 @@ int Render(const Arguments& args, std::ostream&, std::ostream& err) {
     model.GoToFrame(static_cast<int>(found - model.Animations.begin()), frame);
   }
   RenderOptions options;
-  options.backgroundColor = BackgroundFromOptions(err);
+  options.backgroundColor = BackgroundFromOptions(notes);
   options.fog = true;  // as the perspective view draws
   options.lights = CollectLights(session.scene.Root());
   // The context outlives the renderer made in it.
@@ -234,17 +223,18 @@ int Render(const Arguments& args, std::ostream&, std::ostream& err) {
   return 0;
 }
 
-int Record(const Arguments& args, std::ostream&, std::ostream& err) {
+int Record(const Arguments& args, std::ostream&, std::ostream& err, std::ostream& notes) {
   RecordCall call;
-  std::string problem;
+  CallProblem problem;
   if (!ParseRecordCall(args, call, problem)) {
-    err << (problem.empty() ? std::string(kUsage) : "zelmor: " + problem + "\n");
+    if (!problem.message.empty()) err << "zelmor: " << problem.message << '\n';
+    if (problem.usage) err << kUsage;
     return 2;
   }
-  BatchSession session(err);
+  BatchSession session(notes);
   session.Open(call.in);
   RenderOptions options;
-  options.backgroundColor = BackgroundFromOptions(err);
+  options.backgroundColor = BackgroundFromOptions(notes);
   options.fog = true;  // as the perspective view draws
   options.lights = CollectLights(session.scene.Root());
   RecordAnimation(call, session.model, session.scene.Root(), session.scene.GLCamera_Perspective(),
@@ -255,7 +245,8 @@ int Record(const Arguments& args, std::ostream&, std::ostream& err) {
 struct Command {
   std::string_view option;
   std::size_t minArguments, maxArguments;
-  int (*run)(const Arguments&, std::ostream&, std::ostream&);
+  // out, err, and the notes of a run that goes on (a missing picture, a missing model).
+  int (*run)(const Arguments&, std::ostream&, std::ostream&, std::ostream&);
 };
 
 constexpr Command kCommands[] = {
@@ -301,8 +292,13 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << kUsage;
     return 2;
   }
+  // Notes are told once the call has ended without an error: a failed call says one line,
+  // the error's.
+  std::ostringstream notes;
   try {
-    return command->run(operands, out, err);
+    const int status = command->run(operands, out, err, notes);
+    err << notes.str();
+    return status;
   } catch (const FileError& e) {
     err << "zelmor: " << OneLine(e.what()) << '\n';
   } catch (const std::exception& e) {

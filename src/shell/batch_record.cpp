@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -25,20 +26,6 @@ namespace {
 
 // A film longer than this many pictures is refused (a frame lasting weeks is a damaged file).
 constexpr std::int64_t kMaxPictures = 10'000'000;
-
-bool ParseNumber(const std::string& text, int low, int high, int& value) {
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || v < low || v > high) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
-bool ParseFrameSize(const std::string& text, int& width, int& height) {
-  const std::size_t x = text.find_first_of("xX");
-  return x != std::string::npos && ParseNumber(text.substr(0, x), 1, 8192, width) &&
-         ParseNumber(text.substr(x + 1), 1, 8192, height);
-}
 
 // The output's kind: a container or an image sequence; problem set when OUT is neither.
 bool CheckOutput(const RecordCall& call, std::string& problem) {
@@ -175,6 +162,7 @@ void RecordVideo(const RecordCall& call, Container container, AnimationFilm& fil
 
 void RecordImages(const RecordCall& call, const ImageSequenceNames& names, AnimationFilm& film,
                   OffscreenContext& context, Renderer& renderer, std::ostream& err) {
+  // The recorder writes under temporary names: a failed call leaves the folder as it was.
   ImageSequenceRecorder recorder(names);
   ProgressLine progress(err, "recording " + call.out.string());
   try {
@@ -182,27 +170,45 @@ void RecordImages(const RecordCall& call, const ImageSequenceNames& names, Anima
         film, call.fps, context, renderer, *recorder.Buffers(),
         [&](Picture&& picture, double) { recorder.AddPicture(std::move(picture)); },
         [&](std::int64_t done, std::int64_t total) { progress.Show(done, total); });
-    recorder.Close();
   } catch (...) {
-    // No half sequence stays: the images of this call go, the one that failed too.
-    bool writeFailed = false;
-    try {
-      recorder.Close();
-    } catch (const FileError&) {
-      writeFailed = true;
-    }
-    const int last = recorder.Written() + (writeFailed ? 1 : 0);
-    std::error_code ignored;
-    for (int number = 1; number <= last; ++number)
-      std::filesystem::remove(names.Name(number), ignored);
+    recorder.Discard();
     throw;
   }
+  recorder.Close();
 }
 
 }  // namespace
 
-bool ParseRecordCall(const std::vector<std::string>& args, RecordCall& call, std::string& problem) {
-  problem.clear();
+bool ParseWholeNumber(const std::string& text, int low, int high, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno == ERANGE || v < low || v > high) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool ParseFrameSize(const std::string& text, int& width, int& height) {
+  const std::size_t x = text.find_first_of("xX");
+  int w = 0, h = 0;
+  if (x == std::string::npos || !ParseWholeNumber(text.substr(0, x), 1, 8192, w) ||
+      !ParseWholeNumber(text.substr(x + 1), 1, 8192, h))
+    return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+std::string BadValue(const std::string& option, const std::string& value, const std::string& want) {
+  std::string shown = value;
+  // The message stays one line whatever was typed.
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return option + " \"" + shown + "\": " + want;
+}
+
+bool ParseRecordCall(const std::vector<std::string>& args, RecordCall& call, CallProblem& problem) {
+  problem = CallProblem{};
   if (args.size() < 2 || args.size() % 2 != 0) return false;
   call = RecordCall{};
   call.in = args[0];
@@ -211,9 +217,17 @@ bool ParseRecordCall(const std::vector<std::string>& args, RecordCall& call, std
   for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
     const std::string& option = args[i];
     const std::string& value = args[i + 1];
-    if (option == "--size" && !size && ParseFrameSize(value, call.width, call.height)) {
+    if (option == "--size" && !size) {
+      if (!ParseFrameSize(value, call.width, call.height)) {
+        problem.message = BadValue(option, value, "the size must be WxH, each from 1 to 8192");
+        return false;
+      }
       size = true;
-    } else if (option == "--fps" && !fps && ParseNumber(value, 1, 240, call.fps)) {
+    } else if (option == "--fps" && !fps) {
+      if (!ParseWholeNumber(value, 1, 240, call.fps)) {
+        problem.message = BadValue(option, value, "a whole number from 1 to 240 is needed");
+        return false;
+      }
       fps = true;
     } else if (option == "--animation" && !animation && !value.empty()) {
       call.animation = value;
@@ -225,7 +239,9 @@ bool ParseRecordCall(const std::vector<std::string>& args, RecordCall& call, std
       return false;
     }
   }
-  return CheckOutput(call, problem);
+  if (CheckOutput(call, problem.message)) return true;
+  problem.usage = false;
+  return false;
 }
 
 void RenderFilm(AnimationFilm& film, int fps, OffscreenContext& context, Renderer& renderer,

@@ -29,9 +29,25 @@ struct RecordCall {
   std::string codec;      // empty: the container's default
 };
 
+// Why a call is refused: a line saying what is wrong (none when the usage says it all), and
+// whether the usage follows it.
+struct CallProblem {
+  std::string message;
+  bool usage = true;
+};
+
 // Reads the operands after "--record". False on wrong usage; `problem` then says what is wrong
-// when the usage alone does not (an unknown codec lists the available ones).
-bool ParseRecordCall(const std::vector<std::string>& args, RecordCall& call, std::string& problem);
+// (a bad --size or --fps names the value before the usage; an unknown codec lists the available
+// ones instead of it).
+bool ParseRecordCall(const std::vector<std::string>& args, RecordCall& call, CallProblem& problem);
+
+// A frame size "WxH" with sides from 1 to 8192, and a whole number from low to high; false
+// otherwise.
+bool ParseFrameSize(const std::string& text, int& width, int& height);
+bool ParseWholeNumber(const std::string& text, int low, int high, int& value);
+// What is wrong with an option's value, as the line before the usage says it: the option, the
+// value as typed (control characters shown as '?') and what it should be.
+std::string BadValue(const std::string& option, const std::string& value, const std::string& want);
 
 // One animation of a world, filmed as the perspective view draws it.
 struct AnimationFilm {

@@ -81,7 +81,10 @@ TFObjet::TFObjet(ShellEnvironment environment)
       Options(session_->Options),
       environment_(std::move(environment)),
       ownDialogs_(environment_.UserDialogs ? nullptr : std::make_unique<QtDialogs>(this)),
-      dialogs_(environment_.UserDialogs ? environment_.UserDialogs : ownDialogs_.get()),
+      pausingDialogs_(std::make_unique<PausingDialogs>(
+          environment_.UserDialogs ? *environment_.UserDialogs : *ownDialogs_,
+          [this] { return Now(); })),
+      dialogs_(pausingDialogs_.get()),
       scene_(session_->Scene()),
       state_(&session_->State()),
       language_(session_->Language),
@@ -404,7 +407,7 @@ void TFObjet::FormCreate() {
   autosave_ = std::make_unique<Autosave>(*session_, *dialogs_, DefaultRecoveryFolder());
   // A copy taken in the middle of a drag or a dialog would hold half an edit.
   autosave_->Schedule = [this](std::function<void()> save) { outside_->Post(std::move(save)); };
-  recordings_ = std::make_unique<ViewRecordings>();
+  recordings_ = std::make_unique<ViewRecordings>(pausingDialogs_->Clock());
   recordingCommands_ = std::make_unique<RecordingCommands>(
       *recordings_, *dialogs_, language_, [this](const std::vector<VideoEncoder>& encoders) {
         return ShowCompressorDialog(this, Q(ItemCaption("mnEnregistrerAvi")), encoders);
@@ -586,6 +589,10 @@ bool TFObjet::eventFilter(QObject* watched, QEvent* event) {
     default:
       break;
   }
+  // Nothing is drawn under a modal window: the recordings leave its time out.
+  if (watched == this &&
+      (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked))
+    pausingDialogs_->SetBlocked(event->type() == QEvent::WindowBlocked);
   // The frame loop and the views rest while the object chooser has the focus.
   if (watched == comboBox1_) {
     if (event->type() == QEvent::FocusIn && !chooserBusy_)

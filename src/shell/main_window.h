@@ -47,6 +47,7 @@ class FrameLoop;
 class ObjectChooserModel;
 class OrthoMouse;
 class OutsideEvents;
+class PausingDialogs;
 class QtDialogs;
 class ScenePopupMenu;
 class SessionAdapter;
@@ -237,6 +238,8 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
 
   ShellEnvironment environment_;
   std::unique_ptr<QtDialogs> ownDialogs_;
+  // Every dialog goes through it: the recordings leave out the time dialogs are open.
+  std::unique_ptr<PausingDialogs> pausingDialogs_;
   Dialogs* dialogs_;
   MainScene& scene_;
   EditingState* state_;

@@ -4,7 +4,6 @@
 
 #include "animation/obj_animations.h"
 #include "scene/file_error.h"
-#include "world/dialogs.h"
 #include "world/texts.h"
 
 namespace zelmor {
@@ -124,6 +123,81 @@ void RecordingCommands::StopForClose() {
   } catch (const FileError& e) {
     Tell(e);
   }
+}
+
+PausingDialogs::PausingDialogs(Dialogs& user, std::function<double()> clock)
+    : user_(user), clock_(std::move(clock)) {}
+
+double PausingDialogs::RecordingTime() const {
+  return (Stopped() ? stoppedAt_ : clock_()) - left_;
+}
+
+void PausingDialogs::Change(int openDelta, bool blocked) {
+  const bool was = Stopped();
+  open_ += openDelta;
+  blocked_ = blocked;
+  if (was == Stopped()) return;
+  if (Stopped())
+    stoppedAt_ = clock_();
+  else
+    left_ += std::max(0.0, clock_() - stoppedAt_);
+}
+
+void PausingDialogs::SetBlocked(bool blocked) {
+  Change(0, blocked);
+}
+
+template <class Ask>
+auto PausingDialogs::Paused(Ask ask) {
+  struct Open {
+    PausingDialogs& dialogs;
+    explicit Open(PausingDialogs& d) : dialogs(d) { dialogs.Change(1, dialogs.blocked_); }
+    ~Open() { dialogs.Change(-1, dialogs.blocked_); }
+  } open(*this);
+  return ask();
+}
+
+void PausingDialogs::Message(const std::string& text) {
+  Paused([&] { user_.Message(text); });
+}
+bool PausingDialogs::YesNo(const std::string& text) {
+  return Paused([&] { return user_.YesNo(text); });
+}
+std::optional<bool> PausingDialogs::YesNoCancel(const std::string& text) {
+  return Paused([&] { return user_.YesNoCancel(text); });
+}
+std::optional<std::filesystem::path> PausingDialogs::OpenFile(const FileDialogRequest& request) {
+  return Paused([&] { return user_.OpenFile(request); });
+}
+std::optional<std::filesystem::path> PausingDialogs::SaveFile(const FileDialogRequest& request) {
+  return Paused([&] { return user_.SaveFile(request); });
+}
+std::optional<std::filesystem::path> PausingDialogs::Folder(const std::string& title,
+                                                            const std::filesystem::path& initial) {
+  return Paused([&] { return user_.Folder(title, initial); });
+}
+std::optional<Rgba8> PausingDialogs::Colour(const Rgba8& initial) {
+  return Paused([&] { return user_.Colour(initial); });
+}
+std::optional<std::filesystem::path> PausingDialogs::PictureFile(const FileDialogRequest& request) {
+  return Paused([&] { return user_.PictureFile(request); });
+}
+std::optional<std::string> PausingDialogs::InputText(const std::string& title,
+                                                     const std::string& prompt,
+                                                     const std::string& initial) {
+  return Paused([&] { return user_.InputText(title, prompt, initial); });
+}
+std::optional<int> PausingDialogs::Slider(const SliderRequest& request) {
+  return Paused([&] { return user_.Slider(request); });
+}
+std::optional<double> PausingDialogs::Number(const NumberRequest& request) {
+  return Paused([&] { return user_.Number(request); });
+}
+std::optional<int> PausingDialogs::Duration(const std::string& caption, int initial) {
+  return Paused([&] { return user_.Duration(caption, initial); });
+}
+std::optional<int> PausingDialogs::NextAnimation(const NextAnimationRequest& request) {
+  return Paused([&] { return user_.NextAnimation(request); });
 }
 
 bool AnySound(const TObjAnimations& model) {

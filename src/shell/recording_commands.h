@@ -10,10 +10,10 @@
 #include "media/encoders.h"
 #include "media/picture.h"
 #include "media/view_recordings.h"
+#include "world/dialogs.h"
 
 namespace zelmor {
 
-class Dialogs;
 class Texts;
 class TObjAnimations;
 
@@ -79,6 +79,54 @@ class RecordingCommands {
   Dialogs& dialogs_;
   const Texts& texts_;
   CompressorChoice chooseCompressor_;
+};
+
+// The user's dialogs, keeping the recordings' clock: it stands still while a dialog is open, so
+// the box that starts a recording and every question asked while one runs are left out of the
+// video instead of becoming frozen pictures (nothing is drawn under a modal dialog). Other modal
+// windows of the editor (the configuration, the about box) stop it through SetBlocked.
+class PausingDialogs final : public Dialogs {
+ public:
+  // `clock`: the editor's clock, in seconds.
+  PausingDialogs(Dialogs& user, std::function<double()> clock);
+
+  // The editor's clock less the time spent under dialogs.
+  double RecordingTime() const;
+  RecordingClock Clock() const {
+    return [this] { return RecordingTime(); };
+  }
+  // A modal window of the toolkit blocks the editor (true) or no longer does (false).
+  void SetBlocked(bool blocked);
+
+  void Message(const std::string& text) override;
+  bool YesNo(const std::string& text) override;
+  std::optional<bool> YesNoCancel(const std::string& text) override;
+  std::optional<std::filesystem::path> OpenFile(const FileDialogRequest& request) override;
+  std::optional<std::filesystem::path> SaveFile(const FileDialogRequest& request) override;
+  std::optional<std::filesystem::path> Folder(const std::string& title,
+                                              const std::filesystem::path& initial) override;
+  std::optional<Rgba8> Colour(const Rgba8& initial) override;
+  std::optional<std::filesystem::path> PictureFile(const FileDialogRequest& request) override;
+  std::optional<std::string> InputText(const std::string& title, const std::string& prompt,
+                                       const std::string& initial) override;
+  std::optional<int> Slider(const SliderRequest& request) override;
+  std::optional<double> Number(const NumberRequest& request) override;
+  std::optional<int> Duration(const std::string& caption, int initial) override;
+  std::optional<int> NextAnimation(const NextAnimationRequest& request) override;
+
+ private:
+  // Runs one dialog of the user's with the clock stopped (also when it throws).
+  template <class Ask>
+  auto Paused(Ask ask);
+  bool Stopped() const { return open_ > 0 || blocked_; }
+  void Change(int openDelta, bool blocked);
+
+  Dialogs& user_;
+  std::function<double()> clock_;
+  int open_ = 0;
+  bool blocked_ = false;
+  double stoppedAt_ = 0;  // the editor's time the clock stopped at
+  double left_ = 0;       // seconds left out so far
 };
 
 // True when an animation of the model carries a sound: a video made now gets an audio track.

@@ -1,7 +1,12 @@
 // Numbered image sequences: names, 32-bit BMP and PNG images read back with FFmpeg.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <optional>
+#include <set>
 
 #include "media/image_files.h"
 #include "media/recorders.h"
@@ -124,6 +129,49 @@ TEST(ImageSequenceRecorder, PngImagesKeepTheirPixels) {
     EXPECT_EQ(At(read, 0, 0)[0], 250) << k;
   }
   EXPECT_FALSE(std::filesystem::exists(names->Name(4)));
+}
+
+// A disk that fills part way through a sequence (a file size limit stands in for it, in a child
+// process so the limit stays there; the fourth image is too large for it): the user's files of
+// the sequence's names stay as they were, byte for byte, and no temporary is left.
+TEST(ImageSequenceRecorder, AFailedSequenceLeavesTheFilesOfItsNamesAlone) {
+  TempDir dir;
+  const auto names = ImageSequenceNames::ForBmpChoice(dir / "walk.bmp");
+  std::set<std::string> before;
+  for (int k = 1; k <= 5; ++k) {
+    WriteFile(names.Name(k), "the user's image " + std::to_string(k));
+    before.insert(names.Name(k).filename().string());
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16 * 1024, 16 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int status = 0;
+    try {
+      ImageSequenceRecorder recorder(names);
+      for (int k = 1; k <= 5; ++k) {
+        const int side = k == 4 ? 128 : 8;  // 64 KiB, past the limit
+        recorder.AddPicture(SolidPicture(side, side, {k * 40, 0, 0}));
+      }
+      recorder.Close();
+      status = 1;  // no error
+    } catch (const FileError& e) {
+      status = e.file() == names.Name(4).string() ? 0 : 2;
+    }
+    _exit(status);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error; 2: the error names another file";
+  std::set<std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    after.insert(entry.path().filename().string());
+  EXPECT_EQ(after, before);
+  for (int k = 1; k <= 5; ++k)
+    EXPECT_EQ(ReadFile(names.Name(k)), "the user's image " + std::to_string(k)) << k;
 }
 
 TEST(ImageSequenceRecorder, AnImageThatCannotBeWrittenIsNamed) {

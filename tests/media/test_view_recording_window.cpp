@@ -2,8 +2,11 @@
 // drawing, never drawn a second time for the recording.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QInputDialog>
 #include <QTest>
+#include <QTimer>
 
 #include "media/video_reader.h"
 #include "scene/primitives.h"
@@ -35,6 +38,16 @@ int Difference(const Picture& a, const Picture& b) {
 }
 
 using ViewRecordingWindow = test::ShellTest;
+
+// A user who keeps every message box open for a while: the editor's clock runs on meanwhile.
+class SlowUser : public test::ScriptedDialogs {
+ public:
+  std::function<void()> whileOpen;
+  void Message(const std::string& text) override {
+    ScriptedDialogs::Message(text);
+    if (whileOpen) whileOpen();
+  }
+};
 
 TEST_F(ViewRecordingWindow, TheSequenceHoldsTheViewsOwnPicturesDrawnOnce) {
   WriteUserOptions("0",
@@ -78,6 +91,69 @@ TEST_F(ViewRecordingWindow, TheSequenceHoldsTheViewsOwnPicturesDrawnOnce) {
         << k;
   EXPECT_EQ(Difference(test::ReadPicture(dir_ / "walk00006.bmp"), after), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "walk00007.bmp"));
+}
+
+// The box that says a video has started stays open two seconds; then the cube moves at every
+// pass. The video starts with the first pass after the box: across the passes its pictures
+// differ, none of the box's time is frozen into it, and it lasts as long as the passes.
+TEST_F(ViewRecordingWindow, AVideoLeavesOutTheTimeItsStartBoxIsOpen) {
+  WriteUserOptions("0",
+                   "<Windows>\n<optWindow_Perspective>144|6|200|150|y</optWindow_Perspective>\n"
+                   "</Windows>\n");
+  SlowUser user;
+  user.whileOpen = [this] { now_ += 2.0; };
+  ShellEnvironment environment = Environment(1280);
+  environment.UserDialogs = &user;
+  window_ = std::make_unique<TFObjet>(environment);
+  window_->show();
+  TFObjet& window = *window_;
+  ASSERT_NE(window.View(ViewKind::kPerspective), nullptr);
+  SceneViewer& viewer = window.View(ViewKind::kPerspective)->Viewer();
+  auto& cube = window.Session().World().AddNewChild<TGLCube>();
+  cube.Name = "Cube1";
+  cube.Material.FrontProperties.Diffuse = {0.9f, 0.1f, 0.1f, 1};
+  const auto place = [&](int k) {
+    cube.Position.SetPoint(-1.2f + 0.3f * static_cast<float>(k), 0, 0);
+    const int drawn = viewer.FramesDrawn();
+    viewer.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.FramesDrawn() > drawn; }, 3000));
+  };
+  place(0);
+  Frame(1.0);
+
+  // The compressor choice is a window of the toolkit: its first encoder is taken.
+  QTimer chooser;
+  QObject::connect(&chooser, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget()))
+      dialog->accept();
+  });
+  chooser.start(20);
+  user.Queue(dir_ / "film.avi");
+  window.mnEnregistrerAviClick();
+  chooser.stop();
+  ASSERT_EQ(user.Messages().size(), 1u) << "no start box";
+  ASSERT_DOUBLE_EQ(now_, 3.0);
+
+  // Passes three frames apart, the cube moved before each.
+  constexpr int kPasses = 8;
+  const double start = now_;
+  for (int k = 0; k < kPasses; ++k) {
+    if (k > 0) place(k);
+    Frame(start + 0.12 * k);
+  }
+  now_ = start + 0.12 * kPasses;
+  window.close();  // the editor closing ends the video
+
+  const test::DecodedVideo video = test::ReadVideo(dir_ / "film.avi", true);
+  EXPECT_NEAR(video.duration, 0.12 * kPasses, 0.05);
+  ASSERT_GE(video.pictures.size(), static_cast<std::size_t>(3 * kPasses - 1));
+  // The middle frame of each pass's three shows that pass's cube (the first pass after the box
+  // may bring no picture of its own: the next one then shows from the start).
+  for (int k = 2; k < kPasses; ++k)
+    EXPECT_GT(Difference(video.pictures[static_cast<std::size_t>(3 * k + 1)],
+                         video.pictures[static_cast<std::size_t>(3 * k - 2)]),
+              60)
+        << "pass " << k << " shows the picture of the pass before";
 }
 
 }  // namespace

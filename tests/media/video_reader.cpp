@@ -47,7 +47,10 @@ void OpenDecoder(const std::filesystem::path& file, AVStream& stream, Decoder& d
 
 Picture ToRgba(const AVFrame& frame) {
   Picture picture{frame.width, frame.height, {}};
-  picture.rgba.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
+  const std::size_t bytes = static_cast<std::size_t>(frame.width) * frame.height * 4;
+  // The scaler writes whole blocks of pixels: a row whose width is not a multiple of its block
+  // runs past the end of the last row.
+  picture.rgba.resize(bytes + 256);
   SwsContext* scaler = sws_getContext(
       frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
       frame.height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
@@ -60,6 +63,7 @@ Picture ToRgba(const AVFrame& frame) {
   const int stride[4] = {frame.width * 4, 0, 0, 0};
   sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, target, stride);
   sws_freeContext(scaler);
+  picture.rgba.resize(bytes);
   return picture;
 }
 

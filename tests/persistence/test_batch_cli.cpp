@@ -325,6 +325,76 @@ TEST_F(BatchCliTest, WrongUsageShowsUsage) {
   }
 }
 
+// A world whose picture is missing and whose model (of the older model class) has an empty
+// file name, or names a model that is missing. An empty name is an empty model, never the
+// world's folder; a call that fails says one line, its error, and nothing of the notes before it.
+TEST_F(BatchCliTest, AnEmptyModelNameIsAnEmptyModelAndAFailureIsOneLine) {
+  const auto world = [](const std::string& model) {
+    return "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n  <NbObjets>2</NbObjets>\r\n"
+           "  <Objets>\r\n"
+           "    <TGLCube name=\"Caisse\" type=\"object\">\r\n"
+           "      <Material.Texture.Disabled type=\"boolean\">False</Material.Texture.Disabled>\r\n"
+           "      <Material.Texture.Image.PictureFileName type=\"string\">bois.jpg"
+           "</Material.Texture.Image.PictureFileName>\r\n"
+           "    </TGLCube>\r\n"
+           "    <TObjet3ds name=\"Arbre\" type=\"object\">\r\n"
+           "      <NomFichier type=\"string\">" +
+           model +
+           "</NomFichier>\r\n"
+           "    </TObjet3ds>\r\n"
+           "  </Objets>\r\n</FichierZelmor>\r\n";
+  };
+  WriteFile(dir / "vide.bjt", world(""));
+  const RunResult empty = Zelmor({"--dump", (dir / "vide.bjt").string()});
+  ASSERT_EQ(empty.status, 0) << empty.err;
+  // The picture's note alone.
+  EXPECT_TRUE(IsOneLine(empty.err)) << empty.err;
+  EXPECT_NE(empty.err.find("bois.jpg"), std::string::npos) << empty.err;
+  const Json json = ParseJson(empty.out);
+  EXPECT_EQ(json["objects"][1]["class"].text, "TMyFreeForm");
+  EXPECT_EQ(json["objects"][1]["mesh"]["vertices"].number, 0);
+
+  WriteFile(dir / "absent.bjt", world("sapin.3ds"));
+  const RunResult absent = Zelmor({"--dump", (dir / "absent.bjt").string()});
+  EXPECT_EQ(absent.status, 1);
+  EXPECT_TRUE(IsOneLine(absent.err)) << absent.err;
+  EXPECT_NE(absent.err.find((dir / "sapin.3ds").string()), std::string::npos) << absent.err;
+  EXPECT_EQ(absent.out, "");
+}
+
+// A bad frame size, rate or frame number: one line naming the value as typed, then the usage.
+TEST_F(BatchCliTest, BadOptionValuesAreNamedBeforeTheUsage) {
+  WriteFile(dir / "w.bjt", kHandWrittenWorld);
+  const std::string in = (dir / "w.bjt").string();
+  const std::string avi = (dir / "w.avi").string(), png = (dir / "w.png").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"--record", in, avi, "--fps", "0"}, "--fps \"0\""},
+      {{"--record", in, avi, "--fps", "25.5"}, "--fps \"25.5\""},
+      {{"--record", in, avi, "--fps", "99999999999999999999"}, "--fps \"99999999999999999999\""},
+      {{"--record", in, avi, "--size", "10"}, "--size \"10\""},
+      {{"--record", in, avi, "--fps", "10", "--size", "9000x10"}, "--size \"9000x10\""},
+      {{"--render", in, png, "--size", "0x10"}, "--size \"0x10\""},
+      {{"--render", in, png, "--size", "64x48\nx"}, "--size \"64x48?x\""},
+      {{"--render", in, png, "--animation", "A", "--frame", "-1"}, "--frame \"-1\""},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = Zelmor(c.args);
+    EXPECT_EQ(run.status, 2) << c.named;
+    const std::size_t lineEnd = run.err.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << run.err;
+    const std::string first = run.err.substr(0, lineEnd);
+    EXPECT_TRUE(first.starts_with("zelmor: " + c.named + ": ")) << run.err;
+    EXPECT_EQ(run.err.substr(lineEnd + 1, 18), "usage: zelmor --du") << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(avi));
+  EXPECT_FALSE(fs::exists(png));
+}
+
 TEST_F(BatchCliTest, MissingModelAndPictureAreToldAndTheRunGoesOn) {
   WriteFile(
       dir / "w.bjt",

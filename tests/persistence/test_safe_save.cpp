@@ -4,6 +4,10 @@
 
 #include "scene/safe_file.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -183,6 +187,77 @@ TEST(SafeSave, AReplacedFileKeepsItsPermissions) {
   EXPECT_EQ(ReadFile(file), "new");
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A save killed part way (a real process, killed while its temporary is open) leaves the
+// temporary; the next save into that folder removes it, and only it: temporaries of processes
+// that still run, this process's own, and names that merely look like ours all stay.
+TEST(SafeSave, TheNextSaveRemovesTheTemporariesOfKilledSaves) {
+  TempDir dir;
+  test::WriteFile(dir / "monde.bjt", "old world");
+  // A temporary of this process, still being written.
+  PendingFile mine(dir / "autre.bjt");
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    try {
+      auto* pending = new PendingFile(dir / "monde.bjt");  // never destroyed: the kill comes first
+      pending->Append("half a wor");
+      const std::string path = pending->path().string() + "\n";
+      if (::write(report[1], path.data(), path.size()) < 0) std::_Exit(2);
+    } catch (...) {
+      std::_Exit(3);
+    }
+    for (;;) ::pause();
+  }
+  ::close(report[1]);
+  std::string reported;
+  char buffer[4096];
+  for (ssize_t n; reported.find('\n') == std::string::npos &&
+                  (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+    reported.append(buffer, static_cast<std::size_t>(n));
+  ::close(report[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_FALSE(reported.empty());
+  const fs::path abandoned = reported.substr(0, reported.size() - 1);
+  ASSERT_TRUE(fs::exists(abandoned));
+  EXPECT_EQ(ReadFile(abandoned), "half a wor");
+  EXPECT_EQ(TemporaryOwner(abandoned.filename().string()), child);
+
+  // Names of the dead process that are not our pattern, and a folder of our pattern.
+  const std::string dead = std::to_string(child);
+  const std::vector<std::string> lookAlikes = {
+      ".monde.zelmor-tmp-" + dead + "-12.bjt.swp",
+      "monde.zelmor-tmp-" + dead + "-12.bjt",
+      ".monde.zelmor-tmp-" + dead + "-x.bjt",
+      ".monde.zelmor-tmp-" + dead + ".bjt",
+      ".monde.tmp" + dead + "_1.bjt",
+  };
+  for (const auto& name : lookAlikes) test::WriteFile(dir / name, "not ours");
+  fs::create_directory(dir / (".vide.zelmor-tmp-" + dead + "-7"));
+  // The temporary of a process that runs (the first process of the system never ends).
+  test::WriteFile(dir / ".autre.zelmor-tmp-1-5.bjt", "live");
+  const std::set<std::string> kept = Names(dir.path());
+
+  WriteFileSafely(dir / "monde.bjt", "new world");
+  EXPECT_EQ(ReadFile(dir / "monde.bjt"), "new world");
+  std::set<std::string> expected = kept;
+  expected.erase(abandoned.filename().string());
+  EXPECT_EQ(Names(dir.path()), expected);
+  EXPECT_TRUE(fs::exists(mine.path()));
 }
 
 TEST(FileNames, NamesFromFilesStayInTheirFolder) {

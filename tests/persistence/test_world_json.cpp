@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "animation/animations_json.h"
+#include "animation/obj_animations.h"
 #include "persistence/json_check.h"
 #include "persistence/world_json.h"
 #include "scene/primitives.h"
@@ -87,6 +89,37 @@ TEST(WorldJson, StringsAreEscapedAndStayUtf8) {
     out.String(c.in);
     EXPECT_EQ(out.Text(), c.out) << c.in;
     EXPECT_NO_THROW(ParseJson(out.Text())) << out.Text();
+  }
+}
+
+// The dump's objects and its animations come out of one writer: a name is escaped alike in
+// both, and bytes that are not UTF-8 never reach the output.
+TEST(WorldJson, ObjectAndAnimationNamesAreEscapedAlike) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"l1\r\nl2\tx", R"("l1\r\nl2\tx")"},
+      {std::string("\x01\x1f\0z", 4), R"("\u0001\u001f\u0000z")"},
+      {"Château ☃ 𝄞", "\"Château ☃ 𝄞\""},
+      {"caf\xE9", "\"caf\xEF\xBF\xBD\""},
+      {"x\xE2\x98", "\"x\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) {
+    TGLDummyCube world;
+    world.AddNewChild<TGLCube>().Name = c.in;
+    TObjAnimations model(world);
+    model.Animations.emplace_back().Nom = c.in;
+    const std::string json =
+        WorldToJson(world, [&](JsonWriter& out) { out.Raw(AnimationsJson(model)); });
+    const std::string named = R"("name":)" + c.out;
+    const std::size_t object = json.find(named);
+    EXPECT_NE(object, std::string::npos) << json;
+    EXPECT_NE(json.find(named, object + 1), std::string::npos) << "animation: " << json;
+    EXPECT_NO_THROW(ParseJson(json)) << json;
   }
 }
 
