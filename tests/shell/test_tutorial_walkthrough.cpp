@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,10 @@ const Language kLanguages[] = {
      "ais.xml",
      "Premier monde.sim", "Premi\xC3\xA8re animation.sim", "Une vid\xC3\xA9o.sim"},
 };
+
+void PrintTo(const Language& language, std::ostream* out) {
+  *out << language.file;
+}
 
 class EachLanguage : public TutorialWalkthrough, public ::testing::WithParamInterface<Language> {};
 
