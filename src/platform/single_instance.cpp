@@ -1,13 +1,18 @@
 #include "platform/single_instance.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QStringList>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -89,7 +94,39 @@ bool ServerAnswers(const QString& name) {
 
 }  // namespace
 
-QString InstanceServerName(const QString& executable_path, unsigned user_id) {
+namespace {
+
+// A folder of this user's alone: a real folder (not a link), owned by the user, that neither the
+// group nor others may enter.
+bool IsPrivateFolder(const QByteArray& path) {
+  struct stat status {};
+  if (::lstat(path.constData(), &status) != 0) return false;
+  return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+QString PrivateSocketFolder() {
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && runtime.startsWith('/') && IsPrivateFolder(runtime))
+    return QString::fromLocal8Bit(runtime);
+  const QString fallback =
+      QDir(QDir::tempPath()).filePath(QStringLiteral("zelmor-%1").arg(::getuid()));
+  const QByteArray path = QFile::encodeName(fallback);
+  // Made private from the start; one that exists already must have been made so by this user.
+  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return QString();
+  return IsPrivateFolder(path) ? fallback : QString();
+}
+
+QString CurrentSessionKey() {
+  QStringList parts;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_ID"})
+    parts << QString::fromLatin1(variable) + u'=' + qEnvironmentVariable(variable);
+  return parts.join(u'\n');
+}
+
+QString InstanceServerName(const QString& executable_path, unsigned user_id,
+                           const QString& session) {
   const QString file_name = QFileInfo(executable_path).fileName();
   QString safe;
   for (QChar c : file_name) {
@@ -102,14 +139,20 @@ QString InstanceServerName(const QString& executable_path, unsigned user_id) {
   if (safe != file_name || safe.size() > 40)
     safe = QString::fromLatin1(
         QCryptographicHash::hash(file_name.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
-  return QStringLiteral("zelmor-%1-%2").arg(safe).arg(user_id);
+  // The session is hashed: display names may hold any character.
+  const QString sessionDigest = QString::fromLatin1(
+      QCryptographicHash::hash(session.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+  return QStringLiteral("zelmor-%1-%2-%3").arg(safe).arg(user_id).arg(sessionDigest);
 }
 
 QString CurrentInstanceServerName() {
   std::error_code error;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   const QString path = error ? QStringLiteral("zelmor") : QString::fromStdString(exe.string());
-  return InstanceServerName(path, static_cast<unsigned>(::getuid()));
+  const QString folder = PrivateSocketFolder();
+  if (folder.isEmpty()) return QString();
+  return QDir(folder).filePath(
+      InstanceServerName(path, static_cast<unsigned>(::getuid()), CurrentSessionKey()));
 }
 
 SingleInstanceServer::SingleInstanceServer(QObject* parent)
@@ -163,6 +206,8 @@ bool HandOverToRunningInstance(const QString& name, const QString& file, int tim
 InstanceStart StartSingleInstance(const QString& name, const QString& file) {
   const QString absolute = file.isEmpty() ? file : QFileInfo(file).absoluteFilePath();
   InstanceStart start;
+  // Without a folder of this user's alone, a name could be someone else's server.
+  if (name.isEmpty()) return start;
   if (HandOverToRunningInstance(name, absolute)) {
     start.HandedOver = true;
     return start;

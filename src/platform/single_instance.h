@@ -13,10 +13,23 @@ namespace zelmor {
 
 class HandOverConnection;
 
-// The name of the single-instance server: one per executable file name and user, so copies of
-// the executable under the same name in different folders meet, and other users never do.
-QString InstanceServerName(const QString& executable_path, unsigned user_id);
-// The same for this process: its executable and its real user.
+// The folder of this user's sockets, so no other user can take a name first: $XDG_RUNTIME_DIR
+// when it is a folder of this user's that nobody else may enter, else "zelmor-<uid>" in the
+// temporary folder, made with mode 0700 and checked likewise (a symbolic link, another owner or
+// a wider mode is refused). Empty when neither can be had.
+QString PrivateSocketFolder();
+
+// The display and session this process shows on: the DISPLAY, WAYLAND_DISPLAY and
+// XDG_SESSION_ID values, each when set.
+QString CurrentSessionKey();
+
+// The name of the single-instance server: one per executable file name, user and session, so
+// copies of the executable under the same name in different folders meet, while other users and
+// other displays or sessions of the same user never do.
+QString InstanceServerName(const QString& executable_path, unsigned user_id,
+                           const QString& session);
+// The full socket path for this process: its executable, its real user and its session, in the
+// private socket folder. Empty when there is no private folder.
 QString CurrentInstanceServerName();
 
 // The running editor's end of the hand-over: a local server only this user can reach. A second
@@ -52,6 +65,7 @@ bool HandOverToRunningInstance(const QString& name, const QString& file, int tim
 
 // Whether this start is the first one. `file` is the first command-line argument, made absolute
 // against the caller's folder before it travels (the running editor works in another folder).
+// An empty name (no private socket folder) gives a start that neither serves nor hands over.
 struct InstanceStart {
   // Set for the first instance: keep it alive for the whole run.
   std::unique_ptr<SingleInstanceServer> Server;

@@ -10,8 +10,10 @@ constexpr std::size_t kName1 = 4;
 constexpr std::size_t kName2 = 260;
 constexpr std::size_t kName3 = 516;
 constexpr std::size_t kWindowHandle = 772;
+constexpr std::size_t kSequence = 776;
 constexpr std::size_t kPercentX = 780;
 constexpr std::size_t kPercentY = 784;
+constexpr std::size_t kState = 788;
 constexpr std::size_t kShortStringSize = 256;
 
 void PutInt(char* out, std::uint32_t value) {
@@ -51,6 +53,8 @@ std::array<char, kTutorialRecordSize> EncodeRecord(const TTutorialMessage& messa
   PutInt(bytes.data() + kWindowHandle, static_cast<std::uint32_t>(message.WindowHandle));
   PutInt(bytes.data() + kPercentX, static_cast<std::uint32_t>(message.PercentX));
   PutInt(bytes.data() + kPercentY, static_cast<std::uint32_t>(message.PercentY));
+  PutInt(bytes.data() + kSequence, static_cast<std::uint32_t>(message.Sequence));
+  PutInt(bytes.data() + kState, static_cast<std::uint32_t>(message.State));
   return bytes;
 }
 
@@ -65,7 +69,22 @@ std::optional<TTutorialMessage> DecodeRecord(std::string_view bytes) {
   message.WindowHandle = GetInt(data + kWindowHandle);
   message.PercentX = GetInt(data + kPercentX);
   message.PercentY = GetInt(data + kPercentY);
+  message.Sequence = GetInt(data + kSequence);
+  message.State = GetInt(data + kState);
   return message;
+}
+
+TTutorialMessage AnswerRecord(std::int32_t sequence, TargetState state,
+                              std::optional<TutorialAnswer> point) {
+  TTutorialMessage record;
+  record.Code = kCodeAnswer;
+  record.Sequence = sequence;
+  record.State = state;
+  if (point && (state == kTargetFound || state == kTargetDisabled)) {
+    record.PercentX = point->X;
+    record.PercentY = point->Y;
+  }
+  return record;
 }
 
 std::array<char, kTutorialAnswerSize> EncodeAnswer(TutorialAnswer answer) {

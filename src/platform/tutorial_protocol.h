@@ -21,11 +21,12 @@ inline constexpr std::size_t kTutorialAnswerSize = 8;
 inline constexpr std::int32_t kF5NoticeX = -2;
 inline constexpr std::int32_t kF5NoticeY = 0;
 
-// Codes of the records. The editor sends 0 (greeting, with its process id) and 1 (play the
-// tutorial file Name1); the player sends the others and 0 when it ends.
+// Codes of the records. The editor sends 0 (greeting, with its process id), 1 (play the
+// tutorial file Name1) and 2 (an answer, below); the player sends the others and 0 when it ends.
 enum TutorialCode : std::int32_t {
   kCodeGreeting = 0,
   kCodePlayFile = 1,
+  kCodeAnswer = 2,  // editor to player: the answer to the request numbered Sequence
   kCodePlayerEnds = 0,
   kCodeFormCorner = 1,       // top-left corner of form Name1's client area
   kCodeFormWindow = 2,       // (native window id of form Name1, 0)
@@ -38,6 +39,18 @@ enum TutorialCode : std::int32_t {
   kCodePopupItemPoint = 25,  // the point at PercentX, PercentY of that item
 };
 
+// What the editor found for a request that carries a sequence number: the answer record's
+// State. A found or disabled target comes with its point (PercentX, PercentY).
+enum TargetState : std::int32_t {
+  kTargetFound = 0,
+  kTargetMissing = 1,   // no such form, control or item, or a pop-up menu not on show
+  kTargetHidden = 2,    // it exists but is not on show
+  kTargetDisabled = 3,  // on show but disabled
+};
+
+// A player that numbers its requests (Sequence, in bytes the older layout leaves unused) gets
+// every answer as a record echoing the number, found or not, so it can tell a late answer from
+// the one it waits for. A request numbered 0 gets the bare answer, and none when not found.
 struct TTutorialMessage {
   std::int32_t Code = 0;
   // Short strings: at most 255 single-byte characters each (longer ones are cut).
@@ -47,6 +60,8 @@ struct TTutorialMessage {
   std::int32_t WindowHandle = 0;  // a process id here
   std::int32_t PercentX = 0;
   std::int32_t PercentY = 0;
+  std::int32_t Sequence = 0;  // offset 776: a request's number, echoed by its answer record
+  std::int32_t State = 0;     // offset 788: TargetState of an answer record
   friend bool operator==(const TTutorialMessage&, const TTutorialMessage&) = default;
 };
 
@@ -64,6 +79,11 @@ struct TutorialAnswer {
 };
 std::array<char, kTutorialAnswerSize> EncodeAnswer(TutorialAnswer answer);
 std::optional<TutorialAnswer> DecodeAnswer(std::string_view bytes);
+
+// The answer record to a numbered request; the point of a found or disabled target in PercentX
+// and PercentY (the others carry none).
+TTutorialMessage AnswerRecord(std::int32_t sequence, TargetState state,
+                              std::optional<TutorialAnswer> point);
 
 // A message on the socket: its byte count as a little-endian uint32, then the bytes.
 std::string Frame(std::string_view payload);

@@ -1,11 +1,14 @@
 #include "platform/tutorial_server.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <unistd.h>
+
+#include "platform/single_instance.h"
 
 namespace zelmor {
 
@@ -29,11 +32,15 @@ QString TutorialServer::NameFor(unsigned userId, long long processId) {
 }
 
 QString TutorialServer::CurrentName() {
-  return NameFor(static_cast<unsigned>(::getuid()), QCoreApplication::applicationPid());
+  const QString folder = PrivateSocketFolder();
+  if (folder.isEmpty()) return QString();
+  return QDir(folder).filePath(
+      NameFor(static_cast<unsigned>(::getuid()), QCoreApplication::applicationPid()));
 }
 
 bool TutorialServer::Listen(const QString& name) {
   if (server_->isListening()) return true;
+  if (name.isEmpty()) return false;
   // The name holds this process's id: whatever is there was left by a process that died.
   QLocalServer::removeServer(name);
   return server_->listen(name);
@@ -103,6 +110,14 @@ void TutorialServer::Send(const TTutorialMessage& record) {
 void TutorialServer::Reply(TutorialAnswer answer) {
   if (!player_) return;
   const auto bytes = EncodeAnswer(answer);
+  const std::string frame = Frame(std::string_view(bytes.data(), bytes.size()));
+  player_->write(frame.data(), static_cast<qint64>(frame.size()));
+  player_->flush();
+}
+
+void TutorialServer::ReplyRecord(const TTutorialMessage& record) {
+  if (!player_) return;
+  const auto bytes = EncodeRecord(record);
   const std::string frame = Frame(std::string_view(bytes.data(), bytes.size()));
   player_->write(frame.data(), static_cast<qint64>(frame.size()));
   player_->flush();

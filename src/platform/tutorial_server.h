@@ -24,6 +24,7 @@ class TutorialServer : public QObject {
 
   // The server's name for this user and editor process.
   static QString NameFor(unsigned userId, long long processId);
+  // That name as a full path in this user's private socket folder; empty without one.
   static QString CurrentName();
 
   // Starts listening under the name (a name left behind by a dead process is taken over).
@@ -41,6 +42,8 @@ class TutorialServer : public QObject {
   void Send(const TTutorialMessage& record);
   // Writes an answer or notice to the player without waiting.
   void Reply(TutorialAnswer answer);
+  // Writes an answer record (to a numbered request) without waiting.
+  void ReplyRecord(const TTutorialMessage& record);
   // Closes the player's connection; the player ends when it sees it closed.
   void DropPlayer();
 

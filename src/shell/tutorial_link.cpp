@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/open_and_wait.h"
@@ -53,13 +54,24 @@ std::string PlayerPath(const std::filesystem::path& file, const std::filesystem:
 }
 
 std::filesystem::path DataFolderOf(const std::filesystem::path& program, std::string_view name) {
-  // Joined as text, so a name that starts with a separator stays under the program folder.
-  const std::filesystem::path asked(program.string() + "/" + std::string(name));
+  // The name comes from a tutorial file: it may only name a folder inside the program folder.
+  const std::filesystem::path relative{std::string(name)};
+  if (relative.has_root_path()) return {};
+  for (const auto& part : relative)
+    if (part == "..") return {};
   std::error_code error;
-  std::filesystem::path folder;
-  if (std::filesystem::is_directory(asked, error))
-    folder = std::filesystem::canonical(asked, error);
-  if (folder.empty() || error) folder = std::filesystem::current_path(error);
+  const std::filesystem::path asked = program / relative;
+  if (!std::filesystem::is_directory(asked, error)) {
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::filesystem::path() : current / "";
+  }
+  // Links inside it may not lead out of it either.
+  const std::filesystem::path root = std::filesystem::canonical(program, error);
+  if (error) return {};
+  const std::filesystem::path folder = std::filesystem::canonical(asked, error);
+  if (error) return {};
+  if (std::mismatch(root.begin(), root.end(), folder.begin(), folder.end()).first != root.end())
+    return {};
   return folder / "";
 }
 
@@ -122,8 +134,13 @@ void TutorialLink::LaunchTutorial(const std::filesystem::path& file) {
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   dataFolder_.clear();
-  StartPlayer();
+  const bool started = StartPlayer();
   QApplication::restoreOverrideCursor();
+  // Without a player the tutorial would not show at all: the person is told why.
+  if (!started) {
+    if (PlayerMissing) PlayerMissing(PlayerProgram().toStdString());
+    return;
+  }
   SendTutorialFile(file);
 }
 
@@ -181,8 +198,15 @@ void TutorialLink::HandlePlayerRequest(const TTutorialMessage& request) {
     case kCodeDataFolder:
       Act([this, name = request.Name1] { dataFolder_ = DataFolderOf(programFolder_, name); });
       return;
-    default:
-      if (const auto answer = AnswerPlayerRequest(request)) server_.Reply(*answer);
+    default: {
+      const TargetAnswer found = LocateTarget(request);
+      // A numbered request is always answered, with its number, so the player can tell a late
+      // answer from the one it waits for.
+      if (request.Sequence != 0)
+        server_.ReplyRecord(AnswerRecord(request.Sequence, found.State, found.Point));
+      else if (found.Point)
+        server_.Reply(*found.Point);
+    }
   }
 }
 

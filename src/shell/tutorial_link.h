@@ -33,7 +33,9 @@ bool IsPlayerTutorial(const std::filesystem::path& file);
 std::string PlayerPath(const std::filesystem::path& file, const std::filesystem::path& program);
 
 // The folder that a data-folder request names: program folder + name, made absolute, with a
-// trailing separator. A folder that does not exist gives the process's current folder.
+// trailing separator. A folder that does not exist gives the process's current folder. A name
+// that would leave the program folder (absolute, with "..", or through a link that leads out)
+// gives none (empty).
 std::filesystem::path DataFolderOf(const std::filesystem::path& program, std::string_view name);
 
 // The editor's side of the tutorials: the list of the tutorials menu, their launch, and the
@@ -58,7 +60,8 @@ class TutorialLink : public QObject {
 
   // Click of a tutorials menu item: the tutorial whose name is the item's caption.
   void LanceDidacticiel(const QAction& item);
-  // A ".sim" file goes to the player; any other to the desktop's program, and the editor waits.
+  // A ".sim" file goes to the player (PlayerMissing tells when it cannot be started); any other
+  // to the desktop's program, and the editor waits.
   void LaunchTutorial(const std::filesystem::path& file);
 
   // Starts the player unless one is connected, and greets it once it connects. False when no
@@ -72,6 +75,8 @@ class TutorialLink : public QObject {
   void HandlePlayerRequest(const TTutorialMessage& request);
 
   bool PlayerKnown() const { return server_.HasPlayer(); }
+  // The player program that StartPlayer runs.
+  QString PlayerProgram() const;
   // Set by the player for the tutorial's files; empty when none.
   const std::filesystem::path& TutorialDataFolder() const { return dataFolder_; }
   TutorialServer& Server() { return server_; }
@@ -82,10 +87,12 @@ class TutorialLink : public QObject {
   std::function<void(const std::filesystem::path&)> OpenOther;
   // Runs the player's requests that change the editor once it is idle; at once when unset.
   std::function<void(std::function<void()>)> Defer;
+  // Tells the person that the player program (its path) could not be started or did not
+  // connect: the tutorial does not show.
+  std::function<void(const std::string&)> PlayerMissing;
 
  private:
   void Act(std::function<void()> action);
-  QString PlayerProgram() const;
 
   QWidget& window_;
   std::filesystem::path programFolder_;

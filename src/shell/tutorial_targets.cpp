@@ -47,20 +47,32 @@ std::optional<TutorialAnswer> Answer(const std::optional<QPoint>& point) {
   return TutorialAnswer{point->x(), point->y()};
 }
 
-// The control of codes 20 and 21: the component, or the form itself when the two names are the
-// same exactly. Only a widget on show has a place on the screen.
-QWidget* Control(QWidget& form, const TTutorialMessage& request) {
-  QWidget* control = request.Name2 == request.Name1
-                         ? &form
-                         : qobject_cast<QWidget*>(FindComponent(form, request.Name2));
-  return control && control->isVisible() ? control : nullptr;
+// A found target: disabled when it is, with its point either way.
+TargetAnswer Found(bool enabled, std::optional<TutorialAnswer> point) {
+  if (!point) return {};
+  return {enabled ? kTargetFound : kTargetDisabled, point};
 }
 
-std::optional<TutorialAnswer> MenuItemIndex(QMenu* menu, std::string_view item) {
-  if (!menu) return std::nullopt;
+bool PercentagesInRange(const TTutorialMessage& request) {
+  return request.PercentX >= -kMaxPercent && request.PercentX <= kMaxPercent &&
+         request.PercentY >= -kMaxPercent && request.PercentY <= kMaxPercent;
+}
+
+// The control of codes 20 and 21: the component, or the form itself when the two names are the
+// same exactly.
+QWidget* Control(QWidget& form, const TTutorialMessage& request) {
+  return request.Name2 == request.Name1
+             ? &form
+             : qobject_cast<QWidget*>(FindComponent(form, request.Name2));
+}
+
+TargetAnswer MenuItemIndex(QMenu* menu, std::string_view item) {
+  if (!menu) return {};
   const QAction* action = FindItem(*menu, item);
-  if (!action) return std::nullopt;
-  return TutorialAnswer{0, VisibleIndex(menu->actions(), action)};
+  if (!action) return {};
+  const TutorialAnswer index{0, VisibleIndex(menu->actions(), action)};
+  if (!action->isVisible()) return {kTargetHidden, index};
+  return Found(action->isEnabled(), index);
 }
 
 // The submenu of code 23: a menu item that has one, or the submenu named itself.
@@ -72,18 +84,31 @@ QMenu* Submenu(QWidget& form, std::string_view name) {
                                                                                           : nullptr;
 }
 
-std::optional<TutorialAnswer> PopupItemPoint(QWidget& form, const TTutorialMessage& request,
-                                             std::int32_t percentX, std::int32_t percentY) {
+// Codes 24 and 25. A pop-up menu that is not on show counts as missing: it is not up yet.
+TargetAnswer PopupItemPoint(QWidget& form, const TTutorialMessage& request, std::int32_t percentX,
+                            std::int32_t percentY) {
   auto* menu = qobject_cast<QMenu*>(FindComponent(form, request.Name2));
-  if (!menu || !menu->isVisible()) return std::nullopt;
+  if (!menu || !menu->isVisible()) return {};
   QAction* action = FindItem(*menu, request.Name3);
-  if (!action || !action->isVisible()) return std::nullopt;
+  if (!action) return {};
+  if (!action->isVisible()) return {kTargetHidden, std::nullopt};
   const QRect item = menu->actionGeometry(action);
-  if (item.isEmpty()) return std::nullopt;
+  if (item.isEmpty()) return {kTargetHidden, std::nullopt};
   const QPoint topLeft = menu->mapToGlobal(item.topLeft());
   const ScreenRect rect{topLeft.x(), topLeft.y(), topLeft.x() + item.width(),
                         topLeft.y() + item.height()};
-  return Answer(PointAtPercent(rect, percentX, percentY));
+  return Found(action->isEnabled(), Answer(PointAtPercent(rect, percentX, percentY)));
+}
+
+TargetAnswer LocateControl(QWidget& form, const TTutorialMessage& request, bool atPercent) {
+  QWidget* control = Control(form, request);
+  if (!control) return {};
+  // Only a widget on show has a place on the screen.
+  if (!control->isVisible()) return {kTargetHidden, std::nullopt};
+  const ScreenRect rect = ClientRectOnScreen(*control);
+  return Found(control->isEnabled(),
+               Answer(atPercent ? PointAtPercent(rect, request.PercentX, request.PercentY)
+                                : CentreOf(rect)));
 }
 
 }  // namespace
@@ -118,8 +143,9 @@ std::optional<QPoint> CentreOf(const ScreenRect& rect) {
 
 std::optional<QPoint> PointAtPercent(const ScreenRect& rect, std::int32_t percentX,
                                      std::int32_t percentY) {
-  const long long productX = (rect.Right - rect.Left) * percentX;
-  const long long productY = (rect.Bottom - rect.Top) * percentY;
+  // In 64 bits: a wide rectangle times a large percentage leaves the 32-bit range.
+  const std::int64_t productX = static_cast<std::int64_t>(rect.Right - rect.Left) * percentX;
+  const std::int64_t productY = static_cast<std::int64_t>(rect.Bottom - rect.Top) * percentY;
   const auto x = ToInt32(static_cast<double>(rect.Left) + static_cast<double>(productX) / 100.0);
   const auto y = ToInt32(static_cast<double>(rect.Top) + static_cast<double>(productY) / 100.0);
   if (!x || !y) return std::nullopt;
@@ -135,44 +161,40 @@ int VisibleIndex(const QList<QAction*>& items, const QAction* item) {
   return -1;
 }
 
-std::optional<TutorialAnswer> AnswerPlayerRequest(const TTutorialMessage& request) {
+TargetAnswer LocateTarget(const TTutorialMessage& request) {
   switch (request.Code) {
     case kCodeFormCorner:
     case kCodeFormWindow:
     case kCodeControl:
-    case kCodeControlPoint:
     case kCodeMenuItem:
     case kCodeSubmenuItem:
     case kCodePopupItem:
+      break;
+    case kCodeControlPoint:
     case kCodePopupItemPoint:
+      // Tutorial files never ask for more; anything else is a fault of the request.
+      if (!PercentagesInRange(request)) return {};
       break;
     default:
-      return std::nullopt;
+      return {};
   }
   QWidget* form = FindForm(request.Name1);
-  if (!form) return std::nullopt;
+  if (!form) return {};
   switch (request.Code) {
     case kCodeFormCorner: {
-      if (!form->isVisible()) return std::nullopt;
+      if (!form->isVisible()) return {kTargetHidden, std::nullopt};
       const ScreenRect rect = ClientRectOnScreen(*form);
-      return TutorialAnswer{static_cast<std::int32_t>(rect.Left),
-                            static_cast<std::int32_t>(rect.Top)};
+      return Found(form->isEnabled(), TutorialAnswer{static_cast<std::int32_t>(rect.Left),
+                                                     static_cast<std::int32_t>(rect.Top)});
     }
     case kCodeFormWindow:
       // The window id of a shown form; X11 ids fit in 32 bits.
-      if (!form->isVisible()) return std::nullopt;
-      return TutorialAnswer{static_cast<std::int32_t>(form->winId()), 0};
-    case kCodeControl: {
-      QWidget* control = Control(*form, request);
-      if (!control) return std::nullopt;
-      return Answer(CentreOf(ClientRectOnScreen(*control)));
-    }
-    case kCodeControlPoint: {
-      QWidget* control = Control(*form, request);
-      if (!control) return std::nullopt;
-      return Answer(
-          PointAtPercent(ClientRectOnScreen(*control), request.PercentX, request.PercentY));
-    }
+      if (!form->isVisible()) return {kTargetHidden, std::nullopt};
+      return Found(form->isEnabled(), TutorialAnswer{static_cast<std::int32_t>(form->winId()), 0});
+    case kCodeControl:
+      return LocateControl(*form, request, false);
+    case kCodeControlPoint:
+      return LocateControl(*form, request, true);
     case kCodeMenuItem:
       return MenuItemIndex(qobject_cast<QMenu*>(FindComponent(*form, request.Name2)),
                            request.Name3);
@@ -183,8 +205,12 @@ std::optional<TutorialAnswer> AnswerPlayerRequest(const TTutorialMessage& reques
     case kCodePopupItemPoint:
       return PopupItemPoint(*form, request, request.PercentX, request.PercentY);
     default:
-      return std::nullopt;
+      return {};
   }
+}
+
+std::optional<TutorialAnswer> AnswerPlayerRequest(const TTutorialMessage& request) {
+  return LocateTarget(request).Point;
 }
 
 }  // namespace zelmor

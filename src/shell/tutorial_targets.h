@@ -47,8 +47,20 @@ std::optional<QPoint> PointAtPercent(const ScreenRect& rect, std::int32_t percen
 // is not in the list.
 int VisibleIndex(const QList<QAction*>& items, const QAction* item);
 
-// The answer to a request of the player (codes 1, 2, 20 to 25); none for another code, unknown
-// names, a component of the wrong kind, or a form, control or pop-up menu not on show.
+// The largest percentage a request may name, either way: tutorial files hold no more.
+inline constexpr std::int32_t kMaxPercent = 1000;
+
+// What a request of the player found and, when it has one, its answer.
+struct TargetAnswer {
+  TargetState State = kTargetMissing;
+  std::optional<TutorialAnswer> Point;
+};
+// Codes 1, 2, 20 to 25: missing for another code, unknown names, a component of the wrong kind,
+// percentages beyond kMaxPercent, or a pop-up menu not on show; hidden for a form, control or
+// item not on show (menu items keep their index); disabled, with the point, for one that is on
+// show but disabled.
+TargetAnswer LocateTarget(const TTutorialMessage& request);
+// The point of LocateTarget alone: the answer given to a request without a sequence number.
 std::optional<TutorialAnswer> AnswerPlayerRequest(const TTutorialMessage& request);
 
 }  // namespace zelmor

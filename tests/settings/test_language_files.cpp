@@ -140,6 +140,7 @@ constexpr std::string_view kKeys[] = {
     "Divers\\SaveChanges",
     "Divers\\Recover",
     "Divers\\NoOpenGL",
+    "Divers\\NoTutorialPlayer",
     "Divers\\ReplaceFile",
     "Divers\\UngroupWouldDistort",
     "Divers\\DeleteSelectedObject",

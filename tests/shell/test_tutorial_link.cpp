@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -116,7 +117,7 @@ TTutorialMessage Request(std::int32_t code, std::string name1, std::string name2
   return message;
 }
 
-// The answers the spec of the link gives from a widget's own mapToGlobal.
+// The answers the link should give, worked out from a widget's own mapToGlobal.
 QPoint CentreOf(const QWidget& widget) {
   const QPoint a = widget.mapToGlobal(QPoint(0, 0));
   const QPoint b = widget.mapToGlobal(QPoint(widget.width(), widget.height()));
@@ -365,6 +366,28 @@ TEST_F(TutorialLinkTest, GidaneIsAnsweredFromTheWidgetsOnTheScreen) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Tutorials().PlayerKnown(); }, 5000));
 }
 
+TEST_F(TutorialLinkTest, ThePlayerSaysWhenTheStepsPlaceIsDisabledOrHidden) {
+  TFObjet& window = StartShown();
+  UseGidane(true);
+  window.findChild<QWidget*>("ComboBox1")->setEnabled(false);
+  window.findChild<QWidget*>("CheckBox_Y")->hide();
+  const fs::path sim = WriteSim(
+      "etat.sim",
+      "<Step><Text>a</Text><Target kind=\"control\" form=\"FObjet\" control=\"ComboBox1\"/>"
+      "</Step>\n"
+      "<Step><Text>b</Text><Target kind=\"control\" form=\"FObjet\" control=\"CheckBox_Y\"/>"
+      "<Target kind=\"control\" form=\"FObjet\" control=\"NoSuchButton\"/></Step>\n"
+      "<Step><Text>c</Text><Target kind=\"control\" form=\"FObjet\" "
+      "control=\"ToolButton_Objet\"/></Step>\n");
+  window.Tutorials().LaunchTutorial(sim);
+  ASSERT_TRUE(WaitForTrace("end")) << ReadFile(trace_);
+  std::vector<std::string> seen;
+  for (const auto& f : TraceLines(trace_))
+    if (f[0] == "step" || f[0] == "note") seen.push_back(f[0] + " " + f[1]);
+  EXPECT_EQ(seen, (std::vector<std::string>{"step 1", "note disabled", "step 2", "note hidden",
+                                            "step 3"}));
+}
+
 TEST_F(TutorialLinkTest, ASecondTutorialGoesToTheRunningPlayerAndClosingTheEditorEndsIt) {
   TFObjet& window = StartShown();
   UseGidane(false);
@@ -410,6 +433,11 @@ TEST_F(TutorialLinkTest, APlayerThatNeverConnectsLeavesTheEditorWorkingAndIsTrie
   link.LaunchTutorial(sim);
   EXPECT_GE(clock.elapsed(), 900);
   EXPECT_FALSE(link.PlayerKnown());
+  // The person is told, by the program's name, in the language's words.
+  const std::string script = (dir_ / "player.sh").string();
+  ASSERT_EQ(dialogs_.Messages().size(), 1u);
+  EXPECT_NE(dialogs_.Messages()[0].find(script), std::string::npos) << dialogs_.Messages()[0];
+  EXPECT_NE(dialogs_.Messages()[0].find("tutorial player"), std::string::npos);
   EXPECT_FALSE(link.Server().IsListening());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   Frame(0.5);
@@ -423,6 +451,8 @@ TEST_F(TutorialLinkTest, APlayerThatNeverConnectsLeavesTheEditorWorkingAndIsTrie
   link.LaunchTutorial(sim);
   EXPECT_FALSE(link.PlayerKnown());
   EXPECT_FALSE(link.Server().IsListening());
+  ASSERT_EQ(dialogs_.Messages().size(), 3u);
+  EXPECT_NE(dialogs_.Messages()[2].find((dir_ / "nothing").string()), std::string::npos);
 }
 
 TEST_F(TutorialLinkTest, AMalformedTutorialIsReportedByItsLineAndThePlayerEnds) {
@@ -483,9 +513,16 @@ TEST_F(TutorialLinkTest, RecordsOfTheRawSocket) {
   EXPECT_EQ(dialogs_.FileRequests()[0].initialFolder, link.TutorialDataFolder());
   EXPECT_TRUE(dialogs_.Messages().empty());
   EXPECT_EQ(window.Options.FilesFolder, filesFolder);
-  player.Send(Request(10, "../Fichiers/nowhere"));
+  player.Send(Request(10, "nowhere"));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return link.TutorialDataFolder() == fs::current_path() / ""; }, 2000));
+  // A name that climbs out of the program folder leaves no folder: the dialogs start in the
+  // files folder again.
+  player.Send(Request(10, "Fichiers"));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return link.TutorialDataFolder() != fs::current_path() / ""; }, 2000));
+  player.Send(Request(10, "../.."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.TutorialDataFolder().empty(); }, 2000));
 
   // F5 while held, framed as the notice.
   window.Keys().Press(Qt::Key_F5);
@@ -504,6 +541,109 @@ TEST_F(TutorialLinkTest, RecordsOfTheRawSocket) {
   // Nothing is listening any more, and notices go nowhere.
   link.SendF5Notice();
   EXPECT_FALSE(link.Server().IsListening());
+}
+
+TEST_F(TutorialLinkTest, PercentagesBeyondAThousandAreNotAnswered) {
+  TFObjet& window = StartShown();
+  RawPlayer player;
+  ConnectRaw(window, player);
+  auto* combo = window.findChild<QWidget*>("ComboBox1");
+  const QRect rect = OnScreen(*combo);
+  const QPoint corner = window.mapToGlobal(QPoint(0, 0));
+  struct Case {
+    std::int32_t x, y;
+    bool answered;
+  };
+  for (const Case& c :
+       {Case{1000, -1000, true}, Case{-1000, 1000, true}, Case{1001, 0, false},
+        Case{0, -1001, false}, Case{std::numeric_limits<std::int32_t>::max(), 0, false},
+        Case{0, std::numeric_limits<std::int32_t>::min(), false}}) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    // Each request is followed by one for the window's corner: requests are answered in order,
+    // so the first answer tells whether the percentages were.
+    player.Send(Request(21, "FObjet", "ComboBox1", {}, c.x, c.y));
+    const auto answer = player.Ask(Request(1, "FObjet"));
+    ASSERT_TRUE(answer);
+    if (c.answered) {
+      EXPECT_EQ(QPoint(answer->X, answer->Y), AtPercent(rect, c.x, c.y));
+      EXPECT_EQ(player.Next(), (TutorialAnswer{corner.x(), corner.y()}));
+    } else {
+      EXPECT_EQ(QPoint(answer->X, answer->Y), corner);
+    }
+  }
+  // The same for a pop-up menu's item.
+  auto* objets = window.findChild<QMenu*>("PopupMenu_Objet");
+  objets->popup(QPoint(300, 200));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(objets));
+  player.Send(Request(25, "FObjet", "PopupMenu_Objet", "mo_Cube", 50, 1001));
+  EXPECT_EQ(player.Ask(Request(1, "FObjet")), (TutorialAnswer{corner.x(), corner.y()}));
+  const QRect item = ItemOnScreen(*objets, window.findChild<QAction*>("mo_Cube"));
+  const auto answer = player.Ask(Request(25, "FObjet", "PopupMenu_Objet", "mo_Cube", 50, 1000));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(QPoint(answer->X, answer->Y), AtPercent(item, 50, 1000));
+  objets->hide();
+}
+
+// Whatever the editor finds for a numbered request, in an answer record with the number.
+TEST_F(TutorialLinkTest, NumberedRequestsGetTheirNumberAndWhatWasFound) {
+  TFObjet& window = StartShown();
+  RawPlayer player;
+  ConnectRaw(window, player);
+  auto* button = window.findChild<QWidget*>("ToolButton_Objet");
+  auto* combo = window.findChild<QWidget*>("ComboBox1");
+  auto* box = window.findChild<QWidget*>("CheckBox_Y");
+  combo->setEnabled(false);
+  box->hide();
+  auto* objets = window.findChild<QMenu*>("PopupMenu_Objet");
+  QAction* cube = window.findChild<QAction*>("mo_Cube");
+  QAction* teapot = window.findChild<QAction*>("mo_Teapot");
+  cube->setEnabled(false);
+  objets->popup(QPoint(300, 200));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(objets));
+
+  struct Case {
+    TTutorialMessage request;
+    TargetState state;
+    std::optional<QPoint> point;
+  };
+  const std::vector<Case> cases = {
+      {Request(20, "FObjet", "ToolButton_Objet"), kTargetFound, CentreOf(*button)},
+      {Request(20, "FObjet", "ComboBox1"), kTargetDisabled, CentreOf(*combo)},
+      {Request(21, "FObjet", "ComboBox1", {}, 0, 0), kTargetDisabled, OnScreen(*combo).topLeft()},
+      {Request(20, "FObjet", "CheckBox_Y"), kTargetHidden, std::nullopt},
+      {Request(20, "FObjet", "NoSuchButton"), kTargetMissing, std::nullopt},
+      {Request(21, "FObjet", "ToolButton_Objet", {}, 5000, 0), kTargetMissing, std::nullopt},
+      {Request(24, "FObjet", "PopupMenu_Objet", "mo_Cube"), kTargetDisabled,
+       LinkCentre(ItemOnScreen(*objets, cube))},
+      {Request(24, "FObjet", "PopupMenu_Objet", "mo_Teapot"), kTargetFound,
+       LinkCentre(ItemOnScreen(*objets, teapot))},
+      {Request(24, "FObjet", "PopupMenu_Scene", "mnGrille"), kTargetMissing, std::nullopt},
+      {Request(77, "FObjet"), kTargetMissing, std::nullopt},
+  };
+  // Asked all at once: each answer comes in order, with its own number.
+  std::int32_t sequence = 1000;
+  for (Case c : cases) {
+    c.request.Sequence = ++sequence;
+    player.Send(c.request);
+  }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        player.Pump();
+        return player.records.size() >= cases.size();
+      },
+      3000));
+  EXPECT_TRUE(player.answers.empty());
+  ASSERT_EQ(player.records.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TTutorialMessage& record = player.records[i];
+    EXPECT_EQ(record.Code, kCodeAnswer);
+    EXPECT_EQ(record.Sequence, 1001 + static_cast<std::int32_t>(i));
+    EXPECT_EQ(record.State, cases[i].state);
+    const QPoint point = cases[i].point.value_or(QPoint(0, 0));
+    EXPECT_EQ(QPoint(record.PercentX, record.PercentY), point);
+  }
+  objets->hide();
 }
 
 TEST_F(TutorialLinkTest, TheSocketIsForThisUserOnly) {
@@ -555,12 +695,33 @@ TEST(TutorialPaths, LongPathsAndDataFolders) {
   EXPECT_TRUE(IsPlayerTutorial("a.sim"));
   EXPECT_FALSE(IsPlayerTutorial("a.SIM"));
   EXPECT_FALSE(IsPlayerTutorial("a.sim.pdf"));
+}
+
+TEST(TutorialPaths, TheDataFolderStaysInsideTheProgramFolder) {
   TempDir dir;
-  fs::create_directories(dir / "Fichiers");
-  EXPECT_EQ(DataFolderOf(dir.path(), "Fichiers"), fs::canonical(dir / "Fichiers") / "");
-  // A name with a leading separator stays under the program folder.
-  EXPECT_EQ(DataFolderOf(dir.path(), "/Fichiers"), fs::canonical(dir / "Fichiers") / "");
-  EXPECT_EQ(DataFolderOf(dir.path(), "absent"), fs::current_path() / "");
+  const fs::path program = dir / "program";
+  fs::create_directories(program / "Fichiers" / "Monde");
+  fs::create_directories(dir / "outside");
+  fs::create_directory_symlink(program / "Fichiers", program / "inner");
+  fs::create_directory_symlink(dir / "outside", program / "Fichiers" / "away");
+  const fs::path files = fs::canonical(program / "Fichiers") / "";
+  const std::vector<std::pair<std::string, fs::path>> cases = {
+      {"Fichiers", files},
+      {"inner", files},
+      {"Fichiers/Monde", fs::canonical(program / "Fichiers" / "Monde") / ""},
+      {"absent", fs::current_path() / ""},
+  };
+  for (const auto& [name, folder] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(DataFolderOf(program, name), folder);
+  }
+  for (const std::string& name :
+       std::vector<std::string>{"..", "../outside", "Fichiers/../../outside", "/", "/Fichiers",
+                                (dir / "outside").string(), "Fichiers/away", "inner/away",
+                                "Fichiers/away/..", "../program/Fichiers", "Fichiers/Monde/.."}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(DataFolderOf(program, name), fs::path());
+  }
 }
 
 }  // namespace

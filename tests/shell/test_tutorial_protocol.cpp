@@ -25,6 +25,8 @@ TEST(TutorialRecord, FieldsSitAtTheirOffsetsLittleEndian) {
   message.WindowHandle = 0x01020304;
   message.PercentX = -7;
   message.PercentY = 100;
+  message.Sequence = 0x0A0B0C0D;
+  message.State = kTargetDisabled;
   const auto bytes = EncodeRecord(message);
   EXPECT_EQ(U32At(bytes, 0), 25u);
   EXPECT_EQ(bytes[4], 6);
@@ -36,6 +38,10 @@ TEST(TutorialRecord, FieldsSitAtTheirOffsetsLittleEndian) {
   EXPECT_EQ(U32At(bytes, 772), 0x01020304u);
   EXPECT_EQ(U32At(bytes, 780), 0xFFFFFFF9u);
   EXPECT_EQ(U32At(bytes, 784), 100u);
+  // The request's number and the answer's state sit in bytes the older layout leaves unused.
+  EXPECT_EQ(U32At(bytes, 776), 0x0A0B0C0Du);
+  EXPECT_EQ(U32At(bytes, 788), 3u);
+  EXPECT_EQ(U32At(bytes, 792), 0u);
   EXPECT_EQ(DecodeRecord(std::string_view(bytes.data(), bytes.size())), message);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLocalSocket>
 
+#include <limits>
 #include <utility>
 
 namespace gidane {
@@ -11,7 +12,7 @@ using zelmor::TutorialAnswer;
 
 PlayerLink::PlayerLink(QObject* parent) : QObject(parent), socket_(new QLocalSocket(this)) {
   wait_.setSingleShot(true);
-  connect(&wait_, &QTimer::timeout, this, [this] { Finish(std::nullopt); });
+  connect(&wait_, &QTimer::timeout, this, [this] { Finish(EditorAnswer{}); });
   connect(socket_, &QLocalSocket::readyRead, this, [this] { Read(); });
   connect(socket_, &QLocalSocket::disconnected, this, [this] { emit Lost(); });
   // Records and answers are at most a record long.
@@ -62,11 +63,14 @@ void PlayerLink::AskNext() {
   if (asked_ || queue_.empty()) return;
   asked_ = std::move(queue_.front());
   queue_.pop_front();
+  // Never 0: that is a request without a number.
+  sequence_ = sequence_ == std::numeric_limits<std::int32_t>::max() ? 1 : sequence_ + 1;
+  asked_->request.Sequence = sequence_;
   Tell(asked_->request);
   wait_.start(AnswerWaitMs);
 }
 
-void PlayerLink::Finish(std::optional<TutorialAnswer> answer) {
+void PlayerLink::Finish(const EditorAnswer& answer) {
   if (!asked_) return;  // a late answer to a request already given up: dropped
   wait_.stop();
   Pending done = std::move(*asked_);
@@ -84,9 +88,18 @@ void PlayerLink::Read() {
       if (answer->IsF5Notice())
         emit F5Notice();
       else
-        Finish(*answer);
+        Finish(EditorAnswer{*answer, zelmor::kTargetFound});
     } else if (const auto record = zelmor::DecodeRecord(frame)) {
-      if (record->Code == zelmor::kCodeGreeting)
+      if (record->Code == zelmor::kCodeAnswer) {
+        // Only the answer to the request asked now; a late one is dropped.
+        if (asked_ && record->Sequence == asked_->request.Sequence) {
+          EditorAnswer located;
+          located.State = static_cast<zelmor::TargetState>(record->State);
+          if (located.State == zelmor::kTargetFound || located.State == zelmor::kTargetDisabled)
+            located.Point = TutorialAnswer{record->PercentX, record->PercentY};
+          Finish(located);
+        }
+      } else if (record->Code == zelmor::kCodeGreeting)
         emit Greeted(record->WindowHandle);
       else if (record->Code == zelmor::kCodePlayFile)
         emit PlayFile(

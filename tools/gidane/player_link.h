@@ -13,13 +13,22 @@ class QLocalSocket;
 
 namespace gidane {
 
-// The player's end of the link with the editor. Requests are asked one at a time: the editor
-// answers a request it can place and stays silent otherwise, so a request without an answer
-// within the wait counts as unanswered.
+// What the editor said of a request: its point when it has one, and whether the target was
+// found, missing, hidden or disabled.
+struct EditorAnswer {
+  std::optional<zelmor::TutorialAnswer> Point;
+  zelmor::TargetState State = zelmor::kTargetMissing;
+};
+
+// The player's end of the link with the editor. Requests are asked one at a time, each with a
+// number of its own that the editor's answer record echoes: an answer to an earlier request,
+// come after its wait, is dropped instead of being taken for the current one. A request without
+// an answer within the wait counts as missing (an editor that does not number its answers
+// answers only what it can place, bare).
 class PlayerLink : public QObject {
   Q_OBJECT
  public:
-  using AnswerHandler = std::function<void(std::optional<zelmor::TutorialAnswer>)>;
+  using AnswerHandler = std::function<void(const EditorAnswer&)>;
 
   explicit PlayerLink(QObject* parent = nullptr);
   ~PlayerLink() override;
@@ -48,13 +57,14 @@ class PlayerLink : public QObject {
   };
   void Read();
   void AskNext();
-  void Finish(std::optional<zelmor::TutorialAnswer> answer);
+  void Finish(const EditorAnswer& answer);
   void Write(std::string_view payload);
 
   QLocalSocket* socket_;
   zelmor::FrameReader reader_;
   std::deque<Pending> queue_;
   std::optional<Pending> asked_;
+  std::int32_t sequence_ = 0;
   QTimer wait_;
 };
 

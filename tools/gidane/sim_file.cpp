@@ -27,7 +27,9 @@ class Parser {
       Fail(QStringLiteral("the data folder is longer than 255 bytes"));
     for (auto [name, field] : {std::pair{QStringLiteral("back"), &tutorial.Back},
                                std::pair{QStringLiteral("next"), &tutorial.Next},
-                               std::pair{QStringLiteral("finish"), &tutorial.Finish}}) {
+                               std::pair{QStringLiteral("finish"), &tutorial.Finish},
+                               std::pair{QStringLiteral("disabled"), &tutorial.Disabled},
+                               std::pair{QStringLiteral("hidden"), &tutorial.Hidden}}) {
       const QString text = Attribute(name, false);
       if (!text.isEmpty()) *field = text;
     }

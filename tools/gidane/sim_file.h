@@ -32,6 +32,14 @@ struct Tutorial {
   QString Back = QStringLiteral("Back");
   QString Next = QStringLiteral("Next");
   QString Finish = QStringLiteral("Finish");
+  // Said under the step's text when the editor answers that the step's place is disabled, or
+  // that what the step uses is not on show.
+  QString Disabled = QStringLiteral(
+      "What the ring shows is disabled at the moment: the steps "
+      "before may not all be done.");
+  QString Hidden = QStringLiteral(
+      "What this step uses is not on show at the moment: the steps "
+      "before may not all be done.");
   std::vector<Step> Steps;
 };
 

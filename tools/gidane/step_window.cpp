@@ -25,6 +25,12 @@ StepWindow::StepWindow() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
   text_->setTextFormat(Qt::PlainText);
   text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   text_->setMinimumHeight(90);
+  note_ = new QLabel(this);
+  note_->setObjectName(QStringLiteral("StepNote"));
+  note_->setWordWrap(true);
+  note_->setTextFormat(Qt::PlainText);
+  note_->setStyleSheet(QStringLiteral("color: #a01010;"));
+  note_->hide();
   auto* buttons = new QHBoxLayout;
   counter_ = new QLabel(this);
   back_ = new QPushButton(this);
@@ -38,6 +44,7 @@ StepWindow::StepWindow() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
   buttons->addWidget(next_);
   layout->addWidget(title_);
   layout->addWidget(text_, 1);
+  layout->addWidget(note_);
   layout->addLayout(buttons);
   setFixedWidth(380);
   connect(back_, &QPushButton::clicked, this, &StepWindow::BackClicked);
@@ -48,6 +55,8 @@ void StepWindow::ShowStep(const QString& title, const QString& text, int number,
                           const QString& back, const QString& next, const QString& finish) {
   title_->setText(title);
   text_->setText(text);
+  note_->clear();
+  note_->hide();
   counter_->setText(QStringLiteral("%1 / %2").arg(number).arg(count));
   back_->setText(back);
   back_->setVisible(true);
@@ -56,9 +65,21 @@ void StepWindow::ShowStep(const QString& title, const QString& text, int number,
   PlaceOnScreen();
 }
 
+void StepWindow::ShowNote(const QString& note) {
+  if (note == note_->text() && note_->isHidden() == note.isEmpty()) return;
+  note_->setText(note);
+  note_->setVisible(!note.isEmpty());
+  adjustSize();
+}
+
+QString StepWindow::Note() const {
+  return !note_->isHidden() ? note_->text() : QString();
+}
+
 void StepWindow::ShowFault(const QString& text, const QString& finish) {
   title_->setText(QStringLiteral("Gidane"));
   text_->setText(text);
+  note_->hide();
   counter_->clear();
   back_->setVisible(false);
   next_->setText(finish);

@@ -15,6 +15,9 @@ class StepWindow : public QWidget {
 
   void ShowStep(const QString& title, const QString& text, int number, int count,
                 const QString& back, const QString& next, const QString& finish);
+  // A line under the step's text (empty: none).
+  void ShowNote(const QString& note);
+  QString Note() const;
   // A fault instead of a step: only the finish button stays, to close.
   void ShowFault(const QString& text, const QString& finish);
 
@@ -31,6 +34,7 @@ class StepWindow : public QWidget {
 
   QLabel* title_;
   QLabel* text_;
+  QLabel* note_;
   QLabel* counter_;
   QPushButton* back_;
   QPushButton* next_;

@@ -17,6 +17,19 @@ QStringList RequestFields(const zelmor::TTutorialMessage& request) {
           Text(request.Name3)};
 }
 
+QString StateName(zelmor::TargetState state) {
+  switch (state) {
+    case zelmor::kTargetFound:
+      return QStringLiteral("found");
+    case zelmor::kTargetHidden:
+      return QStringLiteral("hidden");
+    case zelmor::kTargetDisabled:
+      return QStringLiteral("disabled");
+    default:
+      return QStringLiteral("missing");
+  }
+}
+
 }  // namespace
 
 Trace::Trace(const QString& file) : file_(file) {
@@ -123,22 +136,22 @@ void TutorialPlayer::Locate() {
   const int round = ++round_;
   locating_ = true;
   pointed_ = false;
+  pointedDisabled_ = false;
+  sawHidden_ = false;
   if (step.Targets.empty()) {
     RoundDone();
     return;
   }
   for (std::size_t i = 0; i < step.Targets.size(); ++i)
     link_.Ask(step.Targets[i].Request,
-              [this, round, i](std::optional<zelmor::TutorialAnswer> answer) {
-                Located(round, i, answer);
-              });
+              [this, round, i](const EditorAnswer& answer) { Located(round, i, answer); });
 }
 
-void TutorialPlayer::Located(int round, std::size_t index,
-                             std::optional<zelmor::TutorialAnswer> answer) {
+void TutorialPlayer::Located(int round, std::size_t index, const EditorAnswer& located) {
   if (round != round_ || !tutorial_ || step_ < 0) return;
   const Step& step = tutorial_->Steps[static_cast<std::size_t>(step_)];
   const Target& target = step.Targets[index];
+  const std::optional<zelmor::TutorialAnswer>& answer = located.Point;
   QStringList fields = RequestFields(target.Request);
   if (answer) {
     fields.prepend(QStringLiteral("answer"));
@@ -146,7 +159,10 @@ void TutorialPlayer::Located(int round, std::size_t index,
   } else {
     fields.prepend(QStringLiteral("none"));
   }
-  trace_.Line(fields);
+  trace_.Line(fields << StateName(located.State));
+  if (located.State == zelmor::kTargetHidden) sawHidden_ = true;
+  if (answer && target.GivesPoint() && !pointed_)
+    pointedDisabled_ = located.State == zelmor::kTargetDisabled;
   // The first target placed on the screen takes the pointer; the person sees it only while
   // the step asks for it.
   if (answer && target.GivesPoint() && !pointed_) {
@@ -169,6 +185,21 @@ void TutorialPlayer::RoundDone() {
   if (!pointed_) {
     pointer_.hide();
     trace_.Line({QStringLiteral("pointer"), QStringLiteral("none")});
+  }
+  // The person is told why the step cannot be done as it says, rather than pointed at a
+  // place that does nothing.
+  QString note;
+  QString noteName;
+  if (pointed_ && pointedDisabled_) {
+    note = tutorial_->Disabled;
+    noteName = QStringLiteral("disabled");
+  } else if (!pointed_ && sawHidden_) {
+    note = tutorial_->Hidden;
+    noteName = QStringLiteral("hidden");
+  }
+  if (note != window_.Note()) {
+    window_.ShowNote(note);
+    trace_.Line({QStringLiteral("note"), noteName.isEmpty() ? QStringLiteral("none") : noteName});
   }
   if (walk_) QTimer::singleShot(0, this, [this] { Next(); });
 }

@@ -50,7 +50,7 @@ class TutorialPlayer : public QObject {
 
  private:
   void Locate();
-  void Located(int round, std::size_t target, std::optional<zelmor::TutorialAnswer> answer);
+  void Located(int round, std::size_t target, const EditorAnswer& answer);
   void RoundDone();
 
   PlayerLink& link_;
@@ -65,6 +65,9 @@ class TutorialPlayer : public QObject {
   int round_ = 0;
   bool locating_ = false;
   bool pointed_ = false;
+  // What the editor said this round: the pointed target disabled, a target not on show.
+  bool pointedDisabled_ = false;
+  bool sawHidden_ = false;
   bool ended_ = false;
 };
 
