@@ -103,6 +103,31 @@ class Random {
   std::mt19937_64 engine_;
 };
 
+// Pictures named by their file names only, while it lives: a recovered world names the copies
+// kept with its recovery copy.
+class PictureNamesOnly {
+ public:
+  explicit PictureNamesOnly(TGLBaseSceneObject& world) { Visit(world); }
+  ~PictureNamesOnly() {
+    for (auto& [material, name] : kept_) material->Texture.PictureFileName = name;
+  }
+  PictureNamesOnly(const PictureNamesOnly&) = delete;
+  PictureNamesOnly& operator=(const PictureNamesOnly&) = delete;
+
+ private:
+  void Visit(TGLBaseSceneObject& object) {
+    if (auto* custom = dynamic_cast<TGLCustomSceneObject*>(&object)) {
+      std::string& name = custom->Material.Texture.PictureFileName;
+      if (!name.empty()) {
+        kept_.emplace_back(&custom->Material, name);
+        name = fs::path(name).filename().string();
+      }
+    }
+    for (const auto& child : object.Children()) Visit(*child);
+  }
+  std::vector<std::pair<TGLMaterial*, std::string>> kept_;
+};
+
 // The objects (without the selection marks) and the material library.
 std::string ObjectBytes(EditorSession& session) {
   std::string bytes;
@@ -814,14 +839,16 @@ class RandomSessions : public test::ShellTest {
   // world saved) and read into a session of its own. A world with animations opens at frame 0 of
   // its first animation, with full frames whose states are read by their first three
   // components.
-  std::string AsReadBack(EditorSession& session) {
+  std::string AsReadBack(EditorSession& session, bool pictureNames = false) {
     WriteAside(session, "aside");
-    return ReadBack(Aside(session, "aside"));
+    return ReadBack(Aside(session, "aside"), pictureNames);
   }
-  static std::string ReadBack(const fs::path& file) {
+  static std::string ReadBack(const fs::path& file, bool pictureNames = false) {
     EditorSession reopened;
     SilentDialogs quiet;
     OuvreMonde(reopened, file, quiet, nullptr, false);
+    std::optional<PictureNamesOnly> names;
+    if (pictureNames) names.emplace(reopened.World());
     return ThreeComponents(WorldBytes(reopened));
   }
 
@@ -830,8 +857,12 @@ class RandomSessions : public test::ShellTest {
     W().Recovery().SaveNow();
     W().Recovery().Flush();
     const bool modified = S().IsModified();
-    const std::string bytes = AsReadBack(S());
-    const std::string objects = ObjectBytes(S());
+    std::string bytes, objects;
+    {
+      PictureNamesOnly names(S().World());
+      bytes = AsReadBack(S(), true);
+      objects = ObjectBytes(S());
+    }
     const bool animated = !S().Animations().Animations.empty();
     Log(std::string("  crash with a ") + (modified ? "modified" : "saved") + " world");
     S().Events().Unsubscribe(watch_);
@@ -847,6 +878,7 @@ class RandomSessions : public test::ShellTest {
     EXPECT_EQ(offered, modified) << "recovery offer after a crash\n" << Where();
     if (!modified) return;
     // The world as a file gives it back; without animations the objects exactly as they were.
+    PictureNamesOnly names(S().World());
     const std::string recovered = ThreeComponents(WorldBytes(S()));
     EXPECT_EQ(recovered, bytes) << "recovered world: " << Difference(bytes, recovered) << "\n"
                                 << Where();
