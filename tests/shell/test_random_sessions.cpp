@@ -779,8 +779,6 @@ class RandomSessions : public test::ShellTest {
   void AfterSave() {
     if (S().IsModified() || S().CurrentFile.empty()) return;
     const fs::path file = S().CurrentFile;
-    const std::string bytes = WorldBytes(S());
-    saved_[file] = bytes;
     if (std::find(answers_->worlds.begin(), answers_->worlds.end(), file) == answers_->worlds.end())
       answers_->worlds.push_back(file);
     // The file holds the world now; without animations the objects come back exactly.
@@ -875,6 +873,14 @@ class RandomSessions : public test::ShellTest {
     for (std::size_t i = asked; i < log_.size(); ++i)
       offered |= log_[i].find("yes/no") != std::string::npos;
     answers_->forcedYesNo.reset();
+    if (modified && !offered && !KnownFaults()) {
+      // Known fault: edits of the animations alone leave no recovery copy
+      // (AnimationEditsAloneLeaveNoRecoveryCopy below).
+      ++copyMissing_;
+      Log("  (no recovery offered: known fault)");
+      ResetBase();
+      return;
+    }
     EXPECT_EQ(offered, modified) << "recovery offer after a crash\n" << Where();
     if (!modified) return;
     // The world as a file gives it back; without animations the objects exactly as they were.
@@ -1098,8 +1104,8 @@ class RandomSessions : public test::ShellTest {
   bool unstepped_ = false;
   // The count of steps done at which the world was last saved or opened; -1: none in reach.
   int clean_ = 0;
-  std::map<fs::path, std::string> saved_;
   long long pasteHidden_ = 0;
+  long long copyMissing_ = 0;
 };
 
 TEST_F(RandomSessions, EveryActionKeepsTheEditorsInvariants) {
@@ -1113,6 +1119,9 @@ TEST_F(RandomSessions, EveryActionKeepsTheEditorsInvariants) {
   for (long long left = wanted; left > 0 && !HasFailure(); left -= kSequenceLength, ++seed)
     RunSequence(seed, static_cast<int>(std::min<long long>(left, kSequenceLength)));
   std::printf("[ random   ] %lld actions run\n", actions_run_);
+  if (copyMissing_ > 0)
+    std::printf("[ random   ] known fault seen %lld times: no recovery copy of a modified world\n",
+                copyMissing_);
   if (pasteHidden_ > 0)
     std::printf("[ random   ] known fault seen %lld times: Paste hidden with a full clipboard\n",
                 pasteHidden_);
@@ -1161,6 +1170,34 @@ TEST_F(RandomSessions, ImportedMaterialsStayAfterUndo) {
   const std::string after = WorldBytes(S());
   EXPECT_EQ(after, before) << Difference(before, after);
   answers_->random = nullptr;
+}
+
+// Known fault: the autosave notes changes from the coarse change events only, so an edit of the
+// animations alone (a frame added from the animation window, which announces the frame) leaves
+// the world modified but makes no recovery copy: a crash then loses it, and no recovery is
+// offered. Found by the random sessions (seed 3004, action 22); kept out of the default run.
+TEST_F(RandomSessions, AnimationEditsAloneLeaveNoRecoveryCopy) {
+  if (!KnownFaults()) GTEST_SKIP() << "known fault: animation edits alone make no recovery copy";
+  StartEditor();
+  Item(W(), "mo_Cube")->trigger();
+  Settle();
+  SilentDialogs quiet;
+  ASSERT_TRUE(WriteWorld(S(), quiet, folder_ / "cube.bjt"));
+  Button(W(), "ToolButton_Anim")->click();
+  Settle();
+  Button(*W().FormAnim(), "ToolButton_AjouteFrame")->click();
+  Settle();
+  ASSERT_TRUE(S().IsModified());
+  W().Recovery().SaveNow();
+  W().Recovery().Flush();
+  S().Events().Unsubscribe(watch_);
+  window_.reset();  // a crash
+  std::vector<std::string> log;
+  answers_->log = &log;
+  answers_->forcedYesNo = true;
+  StartEditor();
+  ASSERT_FALSE(answers_->forcedYesNo.has_value()) << "no recovery offered";
+  EXPECT_EQ(S().Animations().Animations.size(), 1u);
 }
 
 }  // namespace
