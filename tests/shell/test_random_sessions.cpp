@@ -561,28 +561,33 @@ class RandomSessions : public test::ShellTest {
                          emit chooser->activated(row);
                          W().setFocus();
                        }});
-    actions.push_back({"drag in the front view", 10, Kind::Edit, [this] {
-                         SceneViewer* viewer = FrontViewer();
-                         if (!viewer) return;
-                         const QPoint from = SomePoint(*viewer);
-                         const QPoint to =
-                             from + QPoint(random_->Below(161) - 80, random_->Below(161) - 80);
-                         const Qt::KeyboardModifiers m = SomeModifiers();
-                         const Qt::MouseButton button =
-                             random_->Chance(0.85) ? Qt::LeftButton : Qt::MiddleButton;
-                         const int moves = 5 + random_->Below(30);
-                         const bool handOver = random_->Chance(0.1);
-                         Log("  " + ModifierText(m) +
-                             (button == Qt::LeftButton ? "left " : "middle ") + PointText(from) +
-                             " to " + PointText(to) + " in " + std::to_string(moves) + " moves");
-                         Send(*viewer, QEvent::MouseButtonPress, from, button, button, m);
-                         for (int step = 1; step <= moves; ++step) {
-                           Send(*viewer, QEvent::MouseMove, from + (to - from) * step / moves,
-                                Qt::NoButton, button, m);
-                           if (handOver && step == moves / 2) PostHandOver("during a drag");
-                         }
-                         Send(*viewer, QEvent::MouseButtonRelease, to, button, Qt::NoButton, m);
-                       }});
+    actions.push_back(
+        {"drag in an orthographic view", 10, Kind::Edit, [this] {
+           // Mostly the front view, where objects are aimed at; else the left.
+           const bool left = random_->Chance(0.25);
+           TViewForm* view = W().View(left ? ViewKind::kVueGauche : ViewKind::kVueFace);
+           if (!view) return;
+           SceneViewer* viewer = &view->Viewer();
+           const QPoint from =
+               left ? QPoint(random_->Below(viewer->width()), random_->Below(viewer->height()))
+                    : SomePoint(*viewer);
+           Log(left ? "  in the left view" : "  in the front view");
+           const QPoint to = from + QPoint(random_->Below(161) - 80, random_->Below(161) - 80);
+           const Qt::KeyboardModifiers m = SomeModifiers();
+           const Qt::MouseButton button = random_->Chance(0.85) ? Qt::LeftButton : Qt::MiddleButton;
+           const int moves = 5 + random_->Below(30);
+           const bool handOver = random_->Chance(0.1);
+           Log("  " + ModifierText(m) + (button == Qt::LeftButton ? "left " : "middle ") +
+               PointText(from) + " to " + PointText(to) + " in " + std::to_string(moves) +
+               " moves");
+           Send(*viewer, QEvent::MouseButtonPress, from, button, button, m);
+           for (int step = 1; step <= moves; ++step) {
+             Send(*viewer, QEvent::MouseMove, from + (to - from) * step / moves, Qt::NoButton,
+                  button, m);
+             if (handOver && step == moves / 2) PostHandOver("during a drag");
+           }
+           Send(*viewer, QEvent::MouseButtonRelease, to, button, Qt::NoButton, m);
+         }});
     actions.push_back({"scene menu command", 14, Kind::Edit, [this] {
                          QMenu* menu = W().SceneMenu();
                          std::vector<QAction*> items;
