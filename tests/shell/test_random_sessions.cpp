@@ -23,9 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -857,20 +862,36 @@ class RandomSessions : public test::ShellTest {
 
   // The editor dies after its last recovery copy; the next start offers it back.
   void Crash() {
-    W().Recovery().SaveNow();
-    W().Recovery().Flush();
-    const bool modified = S().IsModified();
-    std::string bytes, objects;
-    {
-      PictureNamesOnly names(S().World());
-      bytes = AsReadBack(S(), true);
-      objects = ObjectBytes(S());
-    }
-    const bool animated = !S().Animations().Animations.empty();
-    Log(std::string("  crash with a ") + (modified ? "modified" : "saved") + " world");
+    if (child_) return;  // a child of AKilledSessionIsRecovered is killed from outside
+    const Recoverable before = BeforeCrash();
+    Log(std::string("  crash with a ") + (before.modified ? "modified" : "saved") + " world");
     S().Events().Unsubscribe(watch_);
     window_.reset();  // no close: nothing is asked, the copies stay
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ExpectRecovered(before);
+  }
+
+  // What a crash must not lose: the world as a file gives it back (pictures by file name).
+  struct Recoverable {
+    bool modified = false;
+    bool animated = false;
+    std::string bytes;
+    std::string objects;
+  };
+  Recoverable BeforeCrash() {
+    W().Recovery().SaveNow();
+    W().Recovery().Flush();
+    Recoverable r;
+    r.modified = S().IsModified();
+    r.animated = !S().Animations().Animations.empty();
+    PictureNamesOnly names(S().World());
+    r.bytes = AsReadBack(S(), true);
+    r.objects = ObjectBytes(S());
+    return r;
+  }
+
+  // The next start offers the world back, when it was modified, as it was.
+  void ExpectRecovered(const Recoverable& before) {
     const std::size_t asked = log_.size();
     answers_->forcedYesNo = true;
     StartEditor();
@@ -878,7 +899,7 @@ class RandomSessions : public test::ShellTest {
     for (std::size_t i = asked; i < log_.size(); ++i)
       offered |= log_[i].find("yes/no") != std::string::npos;
     answers_->forcedYesNo.reset();
-    if (modified && !offered && !KnownFaults()) {
+    if (before.modified && !offered && !KnownFaults()) {
       // Known fault: edits of the animations alone leave no recovery copy
       // (AnimationEditsAloneLeaveNoRecoveryCopy below).
       ++copyMissing_;
@@ -886,17 +907,19 @@ class RandomSessions : public test::ShellTest {
       ResetBase();
       return;
     }
-    EXPECT_EQ(offered, modified) << "recovery offer after a crash\n" << Where();
-    if (!modified) return;
+    EXPECT_EQ(offered, before.modified) << "recovery offer after a crash\n" << Where();
+    if (!before.modified) return;
     // The world as a file gives it back; without animations the objects exactly as they were.
     PictureNamesOnly names(S().World());
     const std::string recovered = ThreeComponents(WorldBytes(S()));
-    EXPECT_EQ(recovered, bytes) << "recovered world: " << Difference(bytes, recovered) << "\n"
-                                << Where();
-    if (!animated) {
+    EXPECT_EQ(recovered, before.bytes)
+        << "recovered world: " << Difference(before.bytes, recovered) << "\n"
+        << Where();
+    if (!before.animated) {
       const std::string again = ObjectBytes(S());
-      EXPECT_EQ(again, objects) << "recovered objects: " << Difference(objects, again) << "\n"
-                                << Where();
+      EXPECT_EQ(again, before.objects)
+          << "recovered objects: " << Difference(before.objects, again) << "\n"
+          << Where();
     }
     EXPECT_TRUE(S().IsModified()) << Where();
     EXPECT_TRUE(S().CurrentFile.empty()) << Where();
@@ -1027,7 +1050,8 @@ class RandomSessions : public test::ShellTest {
     CheckShown();
   }
 
-  void RunSequence(std::uint64_t seed, int length) {
+  // With `keep`, the editor is left open at the end, as it is.
+  void RunSequence(std::uint64_t seed, int length, bool keep = false) {
     seed_ = seed;
     log_.clear();
     Random random(seed);
@@ -1084,6 +1108,11 @@ class RandomSessions : public test::ShellTest {
       if (action_ % kFullCheckEvery == 0 || action_ == length) CheckWholeHistory();
       if (::testing::Test::HasFailure()) break;
     }
+    if (keep) {
+      random_ = nullptr;
+      answers_->random = nullptr;
+      return;
+    }
     // The end of the session: closed without saving.
     answers_->forcedSaveQuestion = std::optional<bool>(false);
     W().close();
@@ -1111,6 +1140,7 @@ class RandomSessions : public test::ShellTest {
   int clean_ = 0;
   long long pasteHidden_ = 0;
   long long copyMissing_ = 0;
+  bool child_ = false;
 };
 
 TEST_F(RandomSessions, EveryActionKeepsTheEditorsInvariants) {
@@ -1146,6 +1176,110 @@ TEST_F(RandomSessions, PasteAfterCopy) {
   Settle();
   EXPECT_TRUE(W().Session().State().PressePapiers.full);
   EXPECT_TRUE(Item(W(), "popup_Paste")->isVisible()) << "the menu offers no Paste after Copy";
+}
+
+// A killed editor: a child process runs a random session, makes its recovery copy, says what
+// its world was and is killed; the next start offers the world back as it was.
+TEST_F(RandomSessions, AKilledSessionIsRecovered) {
+  const std::optional<long long> seedVariable = EnvNumber("ZELMOR_RANDOM_SEED");
+  const std::uint64_t seed =
+      seedVariable ? static_cast<std::uint64_t>(*seedVariable) : std::random_device()();
+  std::printf("[ random   ] killed session, seed %llu (ZELMOR_RANDOM_SEED)\n",
+              static_cast<unsigned long long>(seed));
+  const fs::path said = dir_ / "child.said";
+  // The child's environment, made before the fork: only exec runs after it.
+  std::vector<std::string> variables;
+  for (char** v = environ; *v; ++v) {
+    const std::string variable(*v);
+    if (!variable.starts_with("ZELMOR_RANDOM_") && !variable.starts_with("GTEST_"))
+      variables.push_back(variable);
+  }
+  variables.push_back("ZELMOR_RANDOM_CHILD=" + said.string());
+  variables.push_back("ZELMOR_RANDOM_CHILD_STATE=" + (dir_.path() / "state").string());
+  variables.push_back("ZELMOR_RANDOM_SEED=" + std::to_string(seed));
+  std::vector<char*> environment;
+  for (std::string& v : variables) environment.push_back(v.data());
+  environment.push_back(nullptr);
+  std::string program = fs::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=RandomSessions.ChildEditsUntilKilled";
+  char* arguments[] = {program.data(), filter.data(), nullptr};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execve(program.c_str(), arguments, environment.data());
+    ::_exit(127);
+  }
+  ASSERT_GT(child, 0);
+  // Waits for the child's word (a safety limit, not a measure of speed).
+  fs::path ready = said;
+  ready += ".ready";
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 6000 && !fs::exists(ready); ++i) {
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      ended = true;
+      break;
+    }
+    QTest::qWait(20);
+  }
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(fs::exists(ready)) << "the child said nothing (seed " << seed << ")";
+  {
+    std::string word;
+    std::ifstream(ready) >> word;
+    EXPECT_EQ(word, "ready") << "the child's session failed (its report is above), seed " << seed;
+  }
+  std::ifstream in(said, std::ios::binary);
+  std::string childDir, modified;
+  std::getline(in, childDir);
+  std::getline(in, modified);
+  Recoverable before;
+  before.modified = modified == "1";
+  std::string animated;
+  std::getline(in, animated);
+  before.animated = animated == "1";
+  std::string size;
+  std::getline(in, size);
+  before.bytes.resize(std::stoul(size));
+  in.read(before.bytes.data(), static_cast<std::streamsize>(before.bytes.size()));
+  std::getline(in, size);
+  before.objects.resize(std::stoul(size));
+  in.read(before.objects.data(), static_cast<std::streamsize>(before.objects.size()));
+  std::error_code ignored;
+  if (childDir.starts_with(fs::temp_directory_path().string())) fs::remove_all(childDir, ignored);
+  seed_ = seed;
+  log_ = {"(a random session of " + std::to_string(kSequenceLength) +
+          " actions in a child process, replayed by ZELMOR_RANDOM_SEED; then killed)"};
+  Random random(seed);
+  answers_->random = &random;
+  std::printf("[ random   ] killed with a %s world\n", before.modified ? "modified" : "saved");
+  ExpectRecovered(before);
+  answers_->random = nullptr;
+}
+
+// The child of AKilledSessionIsRecovered; skipped when run on its own.
+TEST_F(RandomSessions, ChildEditsUntilKilled) {
+  const char* said = std::getenv("ZELMOR_RANDOM_CHILD");
+  if (!said) GTEST_SKIP() << "run by AKilledSessionIsRecovered";
+  qputenv("XDG_STATE_HOME", qgetenv("ZELMOR_RANDOM_CHILD_STATE"));
+  child_ = true;
+  RunSequence(static_cast<std::uint64_t>(EnvNumber("ZELMOR_RANDOM_SEED").value_or(1)),
+              kSequenceLength, true);
+  const Recoverable before = BeforeCrash();
+  {
+    std::ofstream out(said, std::ios::binary);
+    out << dir_.path().string() << "\n"
+        << (before.modified ? 1 : 0) << "\n"
+        << (before.animated ? 1 : 0) << "\n"
+        << before.bytes.size() << "\n"
+        << before.bytes << before.objects.size() << "\n"
+        << before.objects;
+  }
+  // Its own failures were printed above; the parent fails with them.
+  std::ofstream(std::string(said) + ".ready") << (HasFailure() ? "failed\n" : "ready\n");
+  for (;;) ::pause();  // killed here
 }
 
 // Known fault: a model imported with its materials (an .obj with its .mtl) adds them to the
