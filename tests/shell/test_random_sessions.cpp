@@ -2,14 +2,17 @@
 // dialog and the animation window driven by the events a person makes, in random order, with
 // the editor's invariants checked after every action.
 //
-// ZELMOR_RANDOM_SEED=<n> replays the run that printed that seed; ZELMOR_RANDOM_ACTIONS=<n> runs
-// that many actions in all (sequences of kSequenceLength each).
+// ZELMOR_RANDOM_SEED=<n> replays the run that printed that seed (a failure names the seed of its
+// sequence and lists its actions); ZELMOR_RANDOM_ACTIONS=<n> runs that many actions in all
+// (sequences of kSequenceLength each); ZELMOR_RANDOM_KNOWN_FAULTS=1 also fails on the faults
+// already found, which the default run counts and reports instead.
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QMenu>
@@ -338,8 +341,18 @@ class RandomDialogs : public Dialogs {
   }
 
  private:
+  // The editor's real questions are modal windows: `inside` runs while one is up, as a second
+  // start would hand a file over while the person reads the question.
   void Inside() {
-    if (inside) std::exchange(inside, nullptr)();
+    if (!inside) return;
+    std::function<void()> action = std::exchange(inside, nullptr);
+    QDialog question;
+    question.setModal(true);
+    QTimer::singleShot(0, &question, [&] {
+      action();
+      question.reject();
+    });
+    question.exec();
   }
   void Log(const std::string& line) {
     if (log) log->push_back(line);
