@@ -75,17 +75,21 @@ void ImporterObjet(EditorSession& session, Dialogs& dialogs, const std::string& 
   WorldContext context{session.Classes(), dialogs,
                        session.Text(),    session.Scene().GLMaterialLibrary1,
                        progress,          session.VersionText};
+  // The models read add their materials to the library: they belong to the import's step.
+  std::vector<TGLLibMaterial> before = session.Scene().GLMaterialLibrary1.Materials;
   try {
     OuvreFichier(session.Names(), progress != nullptr, nullptr, *container, *file, context);
   } catch (const FileError& error) {
     // The names the reading counted leave with the objects.
     for (const auto& child : container->Children()) session.Names().RemoveSubtree(*child);
+    session.Scene().GLMaterialLibrary1.Materials = std::move(before);
     dialogs.Message(error.what());
     return;
   }
   for (const auto& child : container->Children()) session.Names().RemoveSubtree(*child);
   {
     Transaction step(session.Undo(), title);
+    RecordLibraryChange(session, std::move(before));
     AddObject(session, session.World(), std::move(container), -1, "Objet");
   }
   if (session.TutorialDataFolder.empty()) session.Options.FilesFolder = file->parent_path();
@@ -102,14 +106,22 @@ void ImporterFichier(EditorSession& session, Dialogs& dialogs, const std::string
   if (!file) return;
   auto model = std::make_unique<TMyFreeForm>();
   model->Name = "File";
-  model->MaterialLibrary = &session.Scene().GLMaterialLibrary1;
+  TGLMaterialLibrary& library = session.Scene().GLMaterialLibrary1;
+  model->MaterialLibrary = &library;
+  // Reading the model adds its materials to the library: they belong to the import's step.
+  std::vector<TGLLibMaterial> before = library.Materials;
   try {
-    if (!model->Load(*file, dialogs, session.Text())) return;
+    if (!model->Load(*file, dialogs, session.Text())) {
+      library.Materials = std::move(before);
+      return;
+    }
   } catch (const FileError& error) {
+    library.Materials = std::move(before);
     dialogs.Message(error.what());
     return;
   }
   Transaction step(session.Undo(), title);
+  RecordLibraryChange(session, std::move(before));
   TGLBaseSceneObject& added =
       AddObject(session, *session.State().GroupeCourant, std::move(model), -1, "File");
   session.Selected().Select(&added, true);

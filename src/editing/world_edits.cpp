@@ -148,6 +148,22 @@ class RemoveEdit : public Edit {
   HeldObjects held_;
 };
 
+class LibraryEdit : public Edit {
+ public:
+  LibraryEdit(TGLMaterialLibrary& library, std::vector<TGLLibMaterial> before)
+      : library_(library), before_(std::move(before)), after_(library.Materials) {}
+  void Undo() override { library_.Materials = before_; }
+  void Redo() override { library_.Materials = after_; }
+  std::size_t Bytes() const override {
+    return sizeof(*this) + (before_.size() + after_.size()) * sizeof(TGLLibMaterial);
+  }
+
+ private:
+  TGLMaterialLibrary& library_;
+  std::vector<TGLLibMaterial> before_;
+  std::vector<TGLLibMaterial> after_;
+};
+
 class ReparentEdit : public Edit {
  public:
   struct Move {
@@ -424,6 +440,12 @@ const std::string& Rename(EditorSession& session, TGLBaseSceneObject& object,
   session.Events().ObjectRenamed(object, old);
   session.Undo().Record(std::make_unique<RenameEdit>(session, object, std::move(old), after));
   return object.Name;
+}
+
+void RecordLibraryChange(EditorSession& session, std::vector<TGLLibMaterial> before) {
+  TGLMaterialLibrary& library = session.Scene().GLMaterialLibrary1;
+  if (library.Materials == before) return;
+  session.Undo().Record(std::make_unique<LibraryEdit>(library, std::move(before)));
 }
 
 }  // namespace zelmor

@@ -53,6 +53,9 @@ void SetPlacements(EditorSession& session,
 // std::invalid_argument for a name the class does not stream or a value of the wrong kind.
 void SetProperty(EditorSession& session, TGLBaseSceneObject& object, std::string_view name,
                  const StreamValue& value);
+// The material library took new materials outside the history (a model's file was read): the
+// step records them, so undo gives the library back as `before` and redo as it is now.
+void RecordLibraryChange(EditorSession& session, std::vector<TGLLibMaterial> before);
 // The value of a streamed property by its stream name.
 StreamValue GetProperty(const TGLBaseSceneObject& object, std::string_view name);
 // Renames by the naming rules (unique in the world, case ignored); returns the name given.

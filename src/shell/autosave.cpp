@@ -84,8 +84,14 @@ void Autosave::SetInterval(int minutes) {
 }
 
 void Autosave::HistoryChanged() {
+  // Every edit is a step of the history, the animation window's included: a modified world
+  // has changed since the last copy whatever the finer events said.
+  if (session_.IsModified()) {
+    changed_ = true;
+    return;
+  }
   // Saved, new, opened or undone back to the saved state: nothing left to lose.
-  if (!session_.IsModified() && !recovering_ && !frozen_) Clean();
+  if (!recovering_ && !frozen_) Clean();
 }
 
 void Autosave::SaveNow() {

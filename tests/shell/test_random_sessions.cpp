@@ -4,8 +4,7 @@
 //
 // ZELMOR_RANDOM_SEED=<n> replays the run that printed that seed (a failure names the seed of its
 // sequence and lists its actions); ZELMOR_RANDOM_ACTIONS=<n> runs that many actions in all
-// (sequences of kSequenceLength each); ZELMOR_RANDOM_KNOWN_FAULTS=1 also fails on the faults
-// already found, which the default run counts and reports instead.
+// (sequences of kSequenceLength each).
 
 #include <QAction>
 #include <QApplication>
@@ -80,11 +79,6 @@ std::optional<long long> EnvNumber(const char* name) {
   const char* text = std::getenv(name);
   if (!text || !*text) return std::nullopt;
   return std::strtoll(text, nullptr, 10);
-}
-
-// ZELMOR_RANDOM_KNOWN_FAULTS=1 turns the checks of faults already reported into failures.
-bool KnownFaults() {
-  return EnvNumber("ZELMOR_RANDOM_KNOWN_FAULTS").value_or(0) != 0;
 }
 
 // Qt's complaint at every caption the editor sets (its titles carry no "[*]"): said once.
@@ -398,7 +392,7 @@ class RandomSessions : public test::ShellTest {
     std::vector<fs::path> models{folder_ / "quad_binary.stl", folder_ / "tetra_ascii.stl"};
     // Known fault: undo of the import of a model with materials leaves its materials in the
     // library (ImportedMaterialsStayAfterUndo below); such a model only with the known faults.
-    if (KnownFaults()) models.push_back(folder_ / "two_groups.obj");
+    models.push_back(folder_ / "two_groups.obj");
     answers_ = std::make_unique<RandomDialogs>(folder_, models, picture_);
     answers_->log = &log_;
     WriteUserOptions("0", "");  // perspective, front and left views open
@@ -912,14 +906,6 @@ class RandomSessions : public test::ShellTest {
     for (std::size_t i = asked; i < log_.size(); ++i)
       offered |= log_[i].find("yes/no") != std::string::npos;
     answers_->forcedYesNo.reset();
-    if (before.modified && !offered && !KnownFaults()) {
-      // Known fault: edits of the animations alone leave no recovery copy
-      // (AnimationEditsAloneLeaveNoRecoveryCopy below).
-      ++copyMissing_;
-      Log("  (no recovery offered: known fault)");
-      ResetBase();
-      return;
-    }
     EXPECT_EQ(offered, before.modified) << "recovery offer after a crash\n" << Where();
     if (!before.modified) return;
     // The world as a file gives it back; without animations the objects exactly as they were.
@@ -977,13 +963,7 @@ class RandomSessions : public test::ShellTest {
       EXPECT_TRUE(rules.properties || s.Selected().Size() > 1) << Where();
     }
     const bool paste = Item(W(), "popup_Paste")->isVisible();
-    if (!paste && s.State().PressePapiers.full && !KnownFaults()) {
-      // Known fault: a copy fills the clipboard without telling the scene menu, which keeps
-      // Paste hidden until the selection or the world changes (PasteAfterCopy below).
-      ++pasteHidden_;
-    } else {
-      EXPECT_EQ(paste, s.State().PressePapiers.full) << Where();
-    }
+    EXPECT_EQ(paste, s.State().PressePapiers.full) << Where();
     // The selection: children of the editing context, which is in the world.
     TGLBaseSceneObject* context = s.State().GroupeCourant;
     EXPECT_TRUE(InWorld(s.World(), context)) << "the editing context left the world\n" << Where();
@@ -1151,8 +1131,6 @@ class RandomSessions : public test::ShellTest {
   bool unstepped_ = false;
   // The count of steps done at which the world was last saved or opened; -1: none in reach.
   int clean_ = 0;
-  long long pasteHidden_ = 0;
-  long long copyMissing_ = 0;
   bool child_ = false;
 };
 
@@ -1167,28 +1145,6 @@ TEST_F(RandomSessions, EveryActionKeepsTheEditorsInvariants) {
   for (long long left = wanted; left > 0 && !HasFailure(); left -= kSequenceLength, ++seed)
     RunSequence(seed, static_cast<int>(std::min<long long>(left, kSequenceLength)));
   std::printf("[ random   ] %lld actions run\n", actions_run_);
-  if (copyMissing_ > 0)
-    std::printf("[ random   ] known fault seen %lld times: no recovery copy of a modified world\n",
-                copyMissing_);
-  if (pasteHidden_ > 0)
-    std::printf("[ random   ] known fault seen %lld times: Paste hidden with a full clipboard\n",
-                pasteHidden_);
-}
-
-// Known fault: Copy fills the editor's clipboard but announces nothing, so the scene menu keeps
-// Paste hidden (the first copy) until the selection or the world changes. Found by the random
-// sessions; kept out of the default run until it is fixed.
-TEST_F(RandomSessions, PasteAfterCopy) {
-  if (!KnownFaults()) GTEST_SKIP() << "known fault: Paste stays hidden after the first Copy";
-  StartEditor();
-  Item(W(), "mo_Cube")->trigger();
-  Settle();
-  ASSERT_TRUE(Item(W(), "popup_Copy")->isVisible());
-  EXPECT_FALSE(Item(W(), "popup_Paste")->isVisible());
-  Item(W(), "popup_Copy")->trigger();
-  Settle();
-  EXPECT_TRUE(W().Session().State().PressePapiers.full);
-  EXPECT_TRUE(Item(W(), "popup_Paste")->isVisible()) << "the menu offers no Paste after Copy";
 }
 
 // A killed editor: a child process runs a random session, makes its recovery copy, says what
@@ -1295,12 +1251,10 @@ TEST_F(RandomSessions, ChildEditsUntilKilled) {
   for (;;) ::pause();  // killed here
 }
 
-// Known fault: a model imported with its materials (an .obj with its .mtl) adds them to the
-// material library outside the import's undo step, so undo leaves them there and the world
-// differs from the one before the import (a save writes them). Found by the random sessions
-// (seed 2093586894, action 26); kept out of the default run until it is fixed.
-TEST_F(RandomSessions, ImportedMaterialsStayAfterUndo) {
-  if (!KnownFaults()) GTEST_SKIP() << "known fault: undo of an import keeps the model's materials";
+// A model imported with its materials (an .obj with its .mtl) adds them to the material library
+// inside the import's step: undo takes them out with the model. Found by the random sessions
+// (seed 2093586894, action 26).
+TEST_F(RandomSessions, UndoOfAnImportTakesItsMaterialsOut) {
   StartEditor();
   Item(W(), "mo_Cube")->trigger();
   Settle();
@@ -1324,12 +1278,10 @@ TEST_F(RandomSessions, ImportedMaterialsStayAfterUndo) {
   answers_->random = nullptr;
 }
 
-// Known fault: the autosave notes changes from the coarse change events only, so an edit of the
-// animations alone (a frame added from the animation window, which announces the frame) leaves
-// the world modified but makes no recovery copy: a crash then loses it, and no recovery is
-// offered. Found by the random sessions (seed 3004, action 22); kept out of the default run.
-TEST_F(RandomSessions, AnimationEditsAloneLeaveNoRecoveryCopy) {
-  if (!KnownFaults()) GTEST_SKIP() << "known fault: animation edits alone make no recovery copy";
+// An edit of the animations alone (a frame added from the animation window, which announces only
+// the frame) leaves the world modified: the autosave copies it, and a crash loses nothing.
+// Found by the random sessions (seed 3004, action 22).
+TEST_F(RandomSessions, AnimationEditsAloneMakeARecoveryCopy) {
   StartEditor();
   Item(W(), "mo_Cube")->trigger();
   Settle();
