@@ -195,6 +195,7 @@ class RandomDialogs : public Dialogs {
   // Answers the next questions of these kinds must have: a check that needs a given answer.
   std::optional<bool> forcedYesNo;
   std::optional<std::optional<bool>> forcedSaveQuestion;
+  std::optional<fs::path> forcedOpen;
   std::vector<std::string> messages;
   std::vector<fs::path> worlds;  // files saved so far, offered by the open dialogs
 
@@ -233,7 +234,9 @@ class RandomDialogs : public Dialogs {
           offered.push_back(world);
     }
     std::optional<fs::path> answer;
-    if (random->Chance(0.05))
+    if (forcedOpen)
+      answer = *std::exchange(forcedOpen, std::nullopt);
+    else if (random->Chance(0.05))
       answer = folder_ / "missing.bjt";
     else if (!offered.empty() && random->Chance(0.85))
       answer = random->Pick(offered);
@@ -390,8 +393,6 @@ class RandomSessions : public test::ShellTest {
       for (int x = 0; x < 16; ++x) image.setPixel(x, y, ((x ^ y) & 4) ? 0xFF2040C0 : 0xFFF0E020);
     ASSERT_TRUE(image.save(QString::fromStdString(picture_.string())));
     std::vector<fs::path> models{folder_ / "quad_binary.stl", folder_ / "tetra_ascii.stl"};
-    // Known fault: undo of the import of a model with materials leaves its materials in the
-    // library (ImportedMaterialsStayAfterUndo below); such a model only with the known faults.
     models.push_back(folder_ / "two_groups.obj");
     answers_ = std::make_unique<RandomDialogs>(folder_, models, picture_);
     answers_->log = &log_;
@@ -1134,10 +1135,14 @@ class RandomSessions : public test::ShellTest {
   bool child_ = false;
 };
 
+// The runs of the test suite replay one fixed set of sequences, so that a red run is the fault of
+// the change at hand; ZELMOR_RANDOM_SEED explores others.
+constexpr std::uint64_t kDefaultSeed = 4031187231;
+
 TEST_F(RandomSessions, EveryActionKeepsTheEditorsInvariants) {
   const std::optional<long long> seedVariable = EnvNumber("ZELMOR_RANDOM_SEED");
   const std::uint64_t first =
-      seedVariable ? static_cast<std::uint64_t>(*seedVariable) : std::random_device()();
+      seedVariable ? static_cast<std::uint64_t>(*seedVariable) : kDefaultSeed;
   const long long wanted = EnvNumber("ZELMOR_RANDOM_ACTIONS").value_or(kDefaultActions);
   std::printf("[ random   ] seed %llu (ZELMOR_RANDOM_SEED), %lld actions (ZELMOR_RANDOM_ACTIONS)\n",
               static_cast<unsigned long long>(first), wanted);
@@ -1152,7 +1157,7 @@ TEST_F(RandomSessions, EveryActionKeepsTheEditorsInvariants) {
 TEST_F(RandomSessions, AKilledSessionIsRecovered) {
   const std::optional<long long> seedVariable = EnvNumber("ZELMOR_RANDOM_SEED");
   const std::uint64_t seed =
-      seedVariable ? static_cast<std::uint64_t>(*seedVariable) : std::random_device()();
+      seedVariable ? static_cast<std::uint64_t>(*seedVariable) : kDefaultSeed;
   std::printf("[ random   ] killed session, seed %llu (ZELMOR_RANDOM_SEED)\n",
               static_cast<unsigned long long>(seed));
   const fs::path said = dir_ / "child.said";
@@ -1259,23 +1264,19 @@ TEST_F(RandomSessions, UndoOfAnImportTakesItsMaterialsOut) {
   Item(W(), "mo_Cube")->trigger();
   Settle();
   const std::string before = WorldBytes(S());
-  Random random(1);
-  answers_->random = &random;
-  // The dialog offers only the model with materials (no missing file, no cancel at this seed).
-  std::vector<std::string> log;
-  answers_->log = &log;
-  while (true) {
-    Item(W(), "mo_ImporterFichier")->trigger();
-    Settle();
-    if (S().Undo().UndoCount() == 2) break;
-    ASSERT_LT(log.size(), 40u) << "the model was never chosen";
-  }
+  answers_->forcedOpen = folder_ / "two_groups.obj";
+  Item(W(), "mo_ImporterFichier")->trigger();
+  Settle();
+  ASSERT_EQ(S().Undo().UndoCount(), 2u);
   ASSERT_NE(ObjectBytes(S()).find("Red"), std::string::npos) << "no materials imported";
+  const std::string imported = WorldBytes(S());
   W().UndoClick();
   Settle();
   const std::string after = WorldBytes(S());
   EXPECT_EQ(after, before) << Difference(before, after);
-  answers_->random = nullptr;
+  W().RedoClick();
+  Settle();
+  EXPECT_EQ(WorldBytes(S()), imported);
 }
 
 // An edit of the animations alone (a frame added from the animation window, which announces only

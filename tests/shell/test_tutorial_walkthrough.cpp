@@ -31,6 +31,7 @@
 #include "forms/form_anim.h"
 #include "shell/tutorial_link.h"
 #include "shell/tutorial_targets.h"
+#include "shell/outside_events.h"
 #include "shell_fixture.h"
 #include "sim_file.h"
 #include "views/scene_viewer.h"
@@ -114,6 +115,8 @@ class TutorialWalkthrough : public ShellTest {
       data.Code = kCodeDataFolder;
       data.Name1 = tutorial.DataFolder.toStdString();
       window.Tutorials().HandlePlayerRequest(data);
+      // The request changes the editor: it runs once the editor is idle, as here.
+      window.Outside().RunWhenIdle();
     }
     current_ = file;
     return tutorial;
@@ -378,6 +381,9 @@ TEST_P(EachLanguage, FirstAnimation) {
   tree->expandAll();
   const QModelIndex frame0 = tree->model()->index(0, 0, animation);
   dialogs_.Queue(data / "ding.wav");
+  // As the text says: a click selects the frame, then its own menu comes with the right button
+  // (the menu of a node that is not selected offers only a new animation).
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, textOf(frame0));
   ChooseInMenu(steps[7].Targets[0], [&] { RightClickRow(*tree, textOf(frame0)); });
   EXPECT_FALSE(window.ObjAnimations().Animations[0].FichierSon.empty());
   // 9: play again, then Save as from the save button's arrow.
