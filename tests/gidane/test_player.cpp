@@ -17,6 +17,12 @@
 #include "player_link.h"
 #include "pointer_window.h"
 
+// Leak checking: the session bus and font libraries keep per-process allocations that they never
+// free, whatever the program does; only their own frames are exempt.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+
 namespace gidane {
 namespace {
 
