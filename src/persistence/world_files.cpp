@@ -504,7 +504,9 @@ bool ChargeModeles(TGLBaseSceneObject& parent, const std::filesystem::path& fold
       continue;  // just loaded
     }
     if (auto* model = As<TMyFreeForm>(o)) {
-      model->MaterialLibrary = &context.materials;
+      // Only a model that took its materials from the library before: one given its own colour
+      // or picture keeps it.
+      if (!model->MaterialLibraryName.empty()) model->MaterialLibrary = &context.materials;
       model->NomFichier = FileNameInFolder(model->NomFichier);
       if (!model->NomFichier.empty())
         model->Load(folder / model->NomFichier, context.dialogs, context.texts);

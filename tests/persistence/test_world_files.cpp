@@ -103,6 +103,22 @@ TEST_F(WorldFilesTest, SavedWorldReadsBackObjectByObject) {
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
+// A model given its own colour takes no materials from the library: reopened, it still takes
+// none, so it keeps that colour and saves as it was.
+TEST_F(WorldFilesTest, AModelWithoutALibraryIsReopenedWithoutOne) {
+  WriteFile(dir / "arbre.obj", kTriangleObj);
+  auto& model = World().AddNewChild<TMyFreeForm>();
+  model.Name = "File";
+  ASSERT_TRUE(model.Load(dir / "arbre.obj", dialogs, texts));
+  model.Material.FrontProperties.Diffuse = {1, 0, 0, 1};
+  const auto before = ObjectToRecord(World());
+  EnregistreFichier(World(), nullptr, dir / "m.bjt", context);
+  World().DeleteChildren();
+  Open(dir / "m.bjt");
+  EXPECT_EQ(ObjectToRecord(World()), before);
+  EXPECT_EQ(As<TMyFreeForm>(&World().Child(0))->MaterialLibrary, nullptr);
+}
+
 TEST_F(WorldFilesTest, DocumentLayout) {
   WriteFile(dir / "arbre.obj", kTriangleObj);
   auto& model = World().AddNewChild<TMyFreeForm>();
