@@ -84,8 +84,6 @@ void Autosave::SetInterval(int minutes) {
 }
 
 void Autosave::HistoryChanged() {
-  // Every edit is a step of the history, the animation window's included: a modified world
-  // has changed since the last copy whatever the finer events said.
   if (session_.IsModified()) {
     changed_ = true;
     return;

@@ -46,12 +46,7 @@ class Autosave : public ChangeListener {
   std::function<void(std::function<void()>)> Schedule;
   bool Active() const { return store_ != nullptr; }
 
-  void ObjectsAdded(ObjectSpan) override { changed_ = true; }
-  void ObjectsRemoved(ObjectSpan) override { changed_ = true; }
-  void ObjectsChanged(ObjectSpan) override { changed_ = true; }
-  void ObjectRenamed(TGLBaseSceneObject&, const std::string&) override { changed_ = true; }
-  void ObjectReparented(TGLBaseSceneObject&) override { changed_ = true; }
-  void AnimationsChanged() override { changed_ = true; }
+  // Every edit is a step of the history: its change alone tells what is new since the last copy.
   void HistoryChanged() override;
 
  private:
