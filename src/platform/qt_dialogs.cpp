@@ -118,6 +118,8 @@ class DurationDialog : public QDialog {
     auto* unit = new QLabel(QStringLiteral("ms"), this);
     unit->setObjectName(QStringLiteral("Label1"));
     layout->addWidget(unit);
+    // Wide enough for its whole title beside the frame's icon and buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 140);
   }
   int Value() const { return spin_->value(); }
 
