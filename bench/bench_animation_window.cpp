@@ -11,6 +11,7 @@
 
 #include "editing/animation_commands.h"
 #include "editing/editor_session.h"
+#include "editing/session_writes.h"
 #include "forms/animation_tree_model.h"
 #include "forms/form_anim.h"
 #include "scene/primitives.h"
@@ -56,12 +57,12 @@ void Fill(EditorSession& session) {
     auto cube = std::make_unique<TGLCube>();
     cube->Name = "Cube" + std::to_string(i);
     cube->Position.SetPoint(static_cast<float>(i % 100), 0, static_cast<float>(i / 100));
-    session.World().AddChild(std::move(cube));
+    Write(session).World().AddChild(std::move(cube));
   }
   session.WorldReplaced();
   TObjFrame frame;
-  for (int i = 0; i < 10; ++i) frame.AddObject(session.World().Child(i));
-  TObjAnimations& model = session.Animations();
+  for (int i = 0; i < 10; ++i) frame.AddObject(Write(session).World().Child(i));
+  TObjAnimations& model = Write(session).Animations();
   for (int a = 0; a < 100; ++a) {
     model.AddAnimation("Nouvelle Animation");
     model.Animations.back().Frames.assign(1000, frame);
@@ -198,7 +199,7 @@ void BM_PlaybackTick(benchmark::State& state) {
   QApplication::processEvents();
   form.PlayStop(true);
   QApplication::processEvents();
-  TObjAnimations& model = host.session.Animations();
+  TObjAnimations& model = Write(host.session).Animations();
   const bool newAnimation = state.range(0) != 0;
   int tick = 0;
   for (auto _ : state) {

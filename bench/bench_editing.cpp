@@ -8,6 +8,7 @@
 #include "editing/editor_session.h"
 #include "editing/object_commands.h"
 #include "editing/selection_commands.h"
+#include "editing/session_writes.h"
 #include "editing/world_edits.h"
 #include "render/draw_list.h"
 #include "scene/camera.h"
@@ -27,7 +28,7 @@ void FillWorld(EditorSession& session, int n) {
                             static_cast<float>(i / side) * 1.5f);
     cubes.push_back(std::move(cube));
   }
-  for (auto& c : cubes) session.World().AddChild(std::move(c));
+  for (auto& c : cubes) Write(session).World().AddChild(std::move(c));
   session.WorldReplaced();
 }
 
@@ -38,15 +39,15 @@ void BM_DragStep(benchmark::State& state) {
   FillWorld(session, 10000);
   std::vector<TGLBaseSceneObject*> selected;
   for (int i = 0; i < static_cast<int>(state.range(0)); ++i)
-    selected.push_back(&session.World().Child(i * 10));
-  session.Selected().SelectMany(selected);
+    selected.push_back(&Write(session).World().Child(i * 10));
+  Write(session).Selected().SelectMany(selected);
   Transaction drag(session.Undo(), "move");
   // Kept between moves, as the renderer keeps its own.
   DrawList list;
   const glm::mat4 view(1.0f);
   for (auto _ : state) {
     MoveSelection(session, {0.01f, 0.0f, 0.0f});
-    list.Collect(session.Scene().Root(), view, true);
+    list.Collect(Write(session).Scene().Root(), view, true);
     benchmark::DoNotOptimize(list.InstanceCount());
   }
   state.counters["history_bytes"] = static_cast<double>(session.Undo().Bytes());
@@ -58,8 +59,8 @@ void BM_DragStepCoreOnly(benchmark::State& state) {
   EditorSession session;
   FillWorld(session, 10000);
   std::vector<TGLBaseSceneObject*> selected;
-  for (int i = 0; i < 1000; ++i) selected.push_back(&session.World().Child(i * 10));
-  session.Selected().SelectMany(selected);
+  for (int i = 0; i < 1000; ++i) selected.push_back(&Write(session).World().Child(i * 10));
+  Write(session).Selected().SelectMany(selected);
   Transaction drag(session.Undo(), "move");
   for (auto _ : state) MoveSelection(session, {0.01f, 0.0f, 0.0f});
 }
@@ -69,7 +70,7 @@ void BM_UndoRedoDelete(benchmark::State& state) {
   EditorSession session;
   FillWorld(session, 10000);
   std::vector<TGLBaseSceneObject*> all;
-  for (const auto& child : session.World().Children()) all.push_back(child.get());
+  for (const auto& child : Write(session).World().Children()) all.push_back(child.get());
   RemoveObjects(session, all);
   for (auto _ : state) {
     session.Undo().Undo();
@@ -87,7 +88,7 @@ void BM_DeleteAll(benchmark::State& state) {
     session = std::make_unique<EditorSession>();
     FillWorld(*session, 10000);
     std::vector<TGLBaseSceneObject*> all;
-    for (const auto& child : session->World().Children()) all.push_back(child.get());
+    for (const auto& child : Write(*session).World().Children()) all.push_back(child.get());
     state.ResumeTiming();
     RemoveObjects(*session, all);
   }
@@ -98,8 +99,8 @@ BENCHMARK(BM_DeleteAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_HistoryBytesOfOneMove(benchmark::State& state) {
   EditorSession session;
   FillWorld(session, 100000);
-  TGLBaseSceneObject& cube = session.World().Child(50000);
-  session.Selected().Select(&cube, true);
+  TGLBaseSceneObject& cube = Write(session).World().Child(50000);
+  Write(session).Selected().Select(&cube, true);
   std::size_t added = 0;
   for (auto _ : state) {
     const std::size_t before = session.Undo().Bytes();
@@ -116,7 +117,7 @@ BENCHMARK(BM_HistoryBytesOfOneMove)->Iterations(20);
 void BM_PickUnderMouse(benchmark::State& state) {
   EditorSession session;
   FillWorld(session, 10000);
-  TGLCamera& camera = session.Scene().GLCamera_VueDessus();
+  TGLCamera& camera = Write(session).Scene().GLCamera_VueDessus();
   int hits = 0;
   int x = 0;
   for (auto _ : state) {

@@ -33,6 +33,7 @@
 
 #include "editing/editor_session.h"
 #include "editing/file_commands.h"
+#include "editing/session_writes.h"
 #include "scene/primitives.h"
 #include "world/dialogs.h"
 
@@ -306,7 +307,7 @@ fs::path WriteCubeWorld(const fs::path& folder, int count) {
     auto cube = std::make_unique<zelmor::TGLCube>();
     cube->Name = "Cube" + std::to_string(i);
     cube->Position.SetPoint(static_cast<float>(i % side), 0, static_cast<float>(i / side));
-    session.World().AddChild(std::move(cube));
+    Write(session).World().AddChild(std::move(cube));
   }
   zelmor::SilentDialogs dialogs;
   const fs::path file = folder / ("cubes" + std::to_string(count) + ".bjt");

@@ -7,6 +7,7 @@
 #include "editing/clipboard_commands.h"
 #include "editing/editor_session.h"
 #include "editing/scene_commands.h"
+#include "editing/session_writes.h"
 #include "scene/primitives.h"
 #include "world/dialogs.h"
 
@@ -20,7 +21,7 @@ void FillWorld(EditorSession& session, int n) {
     cube->Name = "Cube" + std::to_string(i);
     cube->Position.SetPoint(static_cast<float>(i % side) * 1.5f, 0,
                             static_cast<float>(i / side) * 1.5f);
-    session.World().AddChild(std::move(cube));
+    Write(session).World().AddChild(std::move(cube));
   }
   session.WorldReplaced();
 }

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "editing/editor_session.h"
+#include "editing/session_writes.h"
 #include "media/view_recordings.h"
 #include "scene/primitives.h"
 #include "shell/view_picture.h"
@@ -59,18 +60,18 @@ class Host : public ViewHost {
     place_.Height = kHeight;
     for (int row = 0; row < 10; ++row)
       for (int column = 0; column < 10; ++column) {
-        auto& cube = session_.World().AddNewChild<TGLCube>();
+        auto& cube = Write(session_).World().AddNewChild<TGLCube>();
         cube.Name = "Cube" + std::to_string(row * 10 + column);
         cube.Material.FrontProperties.Diffuse = {column / 10.0f, row / 10.0f, 0.5f, 1};
       }
-    session_.Scene().GLCamera_Perspective().Position.SetPoint(0, 0, 30);
+    Write(session_).Scene().GLCamera_Perspective().Position.SetPoint(0, 0, 30);
     Move(0);
   }
 
   // The cubes where the animation has them at pass k.
   void Move(int k) {
     int i = 0;
-    for (const auto& child : session_.World().Children()) {
+    for (const auto& child : Write(session_).World().Children()) {
       const float phase = 0.05f * static_cast<float>(k) + 0.3f * static_cast<float>(i);
       child->Position.SetPoint((i % 10 - 4.5f) * 1.6f + 0.4f * std::sin(phase),
                                (i / 10 - 4.5f) * 1.6f + 0.4f * std::cos(phase), 0);
@@ -79,8 +80,6 @@ class Host : public ViewHost {
   }
 
   EditorSession& Session() override { return session_; }
-  MainScene& Scene() override { return session_.Scene(); }
-  EditingState& State() override { return session_.State(); }
   const Texts& Language() const override { return texts_; }
   SharedRenderer& Renderers() override { return renderers_; }
   std::uint32_t BackgroundColor() const override { return 0x00804020; }

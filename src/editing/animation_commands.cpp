@@ -1,4 +1,5 @@
 #include "editing/animation_commands.h"
+#include "editing/session_writes.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ std::string StepName(const EditorSession& session, std::string_view key) {
 }
 
 TObjAnimation& At(EditorSession& session, int index) {
-  return session.Animations().Animations[static_cast<std::size_t>(index)];
+  return Write(session).Animations().Animations[static_cast<std::size_t>(index)];
 }
 
 // The current node's animation, or -1.
@@ -38,7 +39,7 @@ int CurrentFrame(EditorSession& session) {
 }
 
 void AddNewAnimation(EditorSession& session, AnimationStep& step) {
-  TObjAnimations& model = session.Animations();
+  TObjAnimations& model = Write(session).Animations();
   TObjAnimation animation;
   animation.Nom = model.UniqueName("Nouvelle Animation");
   animation.Vitesse = model.Vitesse;
@@ -52,8 +53,8 @@ void AddNewAnimation(EditorSession& session, AnimationStep& step) {
 // The world's objects were moved by the player: the views draw them again.
 void WorldMoved(EditorSession& session) {
   std::vector<TGLBaseSceneObject*> objects;
-  objects.reserve(session.World().Children().size());
-  for (const auto& child : session.World().Children()) objects.push_back(child.get());
+  objects.reserve(Write(session).World().Children().size());
+  for (const auto& child : Write(session).World().Children()) objects.push_back(child.get());
   session.Events().ObjectsChanged(objects);
 }
 
@@ -81,7 +82,7 @@ void NouvelleAnimation(EditorSession& session) {
 
 void AjouteFrame(EditorSession& session) {
   AnimationStep step(session, StepName(session, "Animations\\AddFrame"));
-  TObjAnimations& model = session.Animations();
+  TObjAnimations& model = Write(session).Animations();
   if (model.Count() == 0) {
     AddNewAnimation(session, step);
     return;
@@ -105,7 +106,7 @@ void ChoisirSuivante(EditorSession& session, Dialogs& dialogs) {
   const int a = CurrentAnimation(session);
   if (a < 0) return;
   BusyGuard busy(session);
-  TObjAnimations& model = session.Animations();
+  TObjAnimations& model = Write(session).Animations();
   model.RefreshNames();
   const Texts& texts = session.Text();
   NextAnimationRequest request;
@@ -191,7 +192,7 @@ void ChoisirDuree(EditorSession& session, Dialogs& dialogs) {
 
 void Supprimer(EditorSession& session, Dialogs& dialogs) {
   const AnimationNode node = session.AnimationCursor();
-  if (!ValidNode(session.Animations(), node)) return;
+  if (!ValidNode(Write(session).Animations(), node)) return;
   BusyGuard busy(session);
   const Texts& texts = session.Text();
   const int a = node.Animation;
@@ -215,7 +216,7 @@ void Supprimer(EditorSession& session, Dialogs& dialogs) {
   }
   if (!dialogs.YesNo(texts.TextAtPath("Animations\\DeleteAnimation"))) return;
   AnimationStep step(session, StepName(session, "Animations\\Delete"));
-  TObjAnimations& model = session.Animations();
+  TObjAnimations& model = Write(session).Animations();
   // The others keep following the animations they followed: the ones that followed this one
   // have none any more, and the places after it shift down.
   for (int i = 0; i < model.Count(); ++i) {
@@ -234,7 +235,7 @@ void Supprimer(EditorSession& session, Dialogs& dialogs) {
 void SupprimeTout(EditorSession& session, Dialogs& dialogs) {
   BusyGuard busy(session);
   if (!dialogs.YesNo(session.Text().TextAtPath("Animations\\DeleteAll"))) return;
-  if (session.Animations().Count() == 0) return;
+  if (Write(session).Animations().Count() == 0) return;
   AnimationStep step(session, StepName(session, "Undo\\DeleteAll"));
   ClearAnimations(session);
   step.Select({});
@@ -249,11 +250,11 @@ void RenommeAnimation(EditorSession& session, std::string_view text) {
   BusyGuard busy(session);
   AnimationStep step(session, StepName(session, "Undo\\RenameAnimation"));
   SetAnimationFields(session, node.Animation, fields);
-  session.Animations().RefreshNames();
+  Write(session).Animations().RefreshNames();
 }
 
 bool DeposeNoeud(EditorSession& session, AnimationNode target) {
-  TObjAnimations& model = session.Animations();
+  TObjAnimations& model = Write(session).Animations();
   const AnimationNode source = session.AnimationCursor();
   if (!ValidNode(model, source) || !ValidNode(model, target)) return false;
   const int sa = source.Animation;
@@ -317,12 +318,15 @@ bool DeposeNoeud(EditorSession& session, AnimationNode target) {
 }
 
 void SelectionneNoeud(EditorSession& session, AnimationNode node, bool playing) {
-  TObjAnimations& model = session.Animations();
+  TObjAnimations& model = Write(session).Animations();
   if (!ValidNode(model, node)) return;
   if (playing) {
     if (node.IsFrame()) return;
     session.SetAnimationCursor(node);
-    if (node.Animation != model.Current) model.GoToFrame(node.Animation, 0);
+    if (node.Animation != model.Current) {
+      model.GoToFrame(node.Animation, 0);
+      WorldMoved(session);
+    }
     return;
   }
   session.SetAnimationCursor(node);
@@ -331,17 +335,21 @@ void SelectionneNoeud(EditorSession& session, AnimationNode node, bool playing) 
 }
 
 void DemarreLecture(EditorSession& session) {
-  TObjAnimations& model = session.Animations();
+  TObjAnimations& model = Write(session).Animations();
   model.Compact();
   model.FrameStart = -1;
 }
 
 void ArreteLecture(EditorSession& session) {
-  session.Animations().Expand();
+  Write(session).Animations().Expand();
+}
+
+void ChangeVitesseLecture(EditorSession& session, float speed) {
+  Write(session).Animations().SetSpeed(speed);
 }
 
 TObjActuel AvanceLecture(EditorSession& session, double now) {
-  TObjAnimations& model = session.Animations();
+  TObjAnimations& model = Write(session).Animations();
   const float applied = model.Applied;
   model.Advance(now);
   // A frame was shown (its start waits for the next tick), or the objects went further towards

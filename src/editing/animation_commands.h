@@ -49,6 +49,8 @@ void SelectionneNoeud(EditorSession& session, AnimationNode node, bool playing);
 void DemarreLecture(EditorSession& session);
 // Stop: full frames again; the world stays where the last tick left it.
 void ArreteLecture(EditorSession& session);
+// The speed bar: every animation plays at this speed from now on.
+void ChangeVitesseLecture(EditorSession& session, float speed);
 // One tick at `now` seconds (the frame loop's clock); a tick that moved the world announces its
 // objects as changed. The position reached.
 TObjActuel AvanceLecture(EditorSession& session, double now);

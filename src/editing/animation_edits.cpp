@@ -1,4 +1,5 @@
 #include "editing/animation_edits.h"
+#include "editing/session_writes.h"
 
 #include <algorithm>
 #include <exception>
@@ -53,7 +54,7 @@ void ForgetIn(TObjAnimation& a, const std::unordered_set<const TGLBaseSceneObjec
 
 // Edits must find full frames: a frame put among compacted ones would not fit its neighbours.
 TObjAnimations& Model(EditorSession& session) {
-  TObjAnimations& model = session.Animations();
+  TObjAnimations& model = Write(session).Animations();
   model.Expand();
   return model;
 }
@@ -82,7 +83,7 @@ class AnimationPresenceEdit : public HoldingEdit {
         inserted_(inserted),
         held_(std::move(held)),
         current_(current),
-        speed_(session.Animations().Vitesse) {}
+        speed_(Write(session).Animations().Vitesse) {}
   void Undo() override { inserted_ ? Take() : Put(); }
   void Redo() override { inserted_ ? Put() : Take(); }
   std::size_t Bytes() const override {
@@ -109,21 +110,22 @@ class AnimationPresenceEdit : public HoldingEdit {
 
  private:
   void Put() {
-    const int before = session_.Animations().Current;
-    if (session_.Animations().Vitesse != speed_) held_->Vitesse = session_.Animations().Vitesse;
+    const int before = Write(session_).Animations().Current;
+    if (Write(session_).Animations().Vitesse != speed_)
+      held_->Vitesse = Write(session_).Animations().Vitesse;
     PutInto(session_, index_, std::move(*held_));
     held_.reset();
     RestoreCurrent(before);
   }
   void Take() {
-    const int before = session_.Animations().Current;
+    const int before = Write(session_).Animations().Current;
     held_ = TakeFrom(session_, index_);
-    speed_ = session_.Animations().Vitesse;
+    speed_ = Write(session_).Animations().Vitesse;
     RestoreCurrent(before);
   }
   // The player stands where it stood before the edit was last done or undone.
   void RestoreCurrent(int before) {
-    TObjAnimations& model = session_.Animations();
+    TObjAnimations& model = Write(session_).Animations();
     model.Current = model.ValidAnimation(current_) ? current_ : (model.Count() > 0 ? 0 : -1);
     current_ = before;
   }
@@ -262,7 +264,7 @@ class ClearEdit : public HoldingEdit {
   }
 
   void Swap() {
-    TObjAnimations& model = session_.Animations();
+    TObjAnimations& model = Write(session_).Animations();
     model.Sound().StopAll();
     const bool speedSet = speedAfter_ && model.Vitesse != *speedAfter_;
     if (speedSet) {
@@ -314,14 +316,14 @@ class CursorEdit : public Edit {
 }  // namespace
 
 void InsertAnimation(EditorSession& session, int index, TObjAnimation animation) {
-  const int current = session.Animations().Current;
+  const int current = Write(session).Animations().Current;
   AnimationPresenceEdit::PutInto(session, index, std::move(animation));
   session.Undo().Record(
       std::make_unique<AnimationPresenceEdit>(session, index, true, std::nullopt, current));
 }
 
 void RemoveAnimation(EditorSession& session, int index) {
-  const int current = session.Animations().Current;
+  const int current = Write(session).Animations().Current;
   TObjAnimation taken = AnimationPresenceEdit::TakeFrom(session, index);
   session.Undo().Record(
       std::make_unique<AnimationPresenceEdit>(session, index, false, std::move(taken), current));
@@ -334,7 +336,7 @@ void MoveAnimation(EditorSession& session, int from, int to) {
 }
 
 void SetAnimationFields(EditorSession& session, int index, const AnimationFields& fields) {
-  if (AnimationFields::Of(session.Animations().Animations[Index(index)]) == fields) return;
+  if (AnimationFields::Of(Write(session).Animations().Animations[Index(index)]) == fields) return;
   auto edit = std::make_unique<FieldsEdit>(session, index, fields);
   edit->Swap();
   session.Undo().Record(std::move(edit));
@@ -367,8 +369,8 @@ void ClearAnimations(EditorSession& session) {
 TObjFrame CaptureWorld(EditorSession& session, int duree) {
   TObjFrame frame;
   frame.Duree = duree;
-  frame.Components.reserve(session.World().Children().size());
-  for (const auto& child : session.World().Children()) frame.AddObject(*child);
+  frame.Components.reserve(Write(session).World().Children().size());
+  for (const auto& child : Write(session).World().Children()) frame.AddObject(*child);
   return frame;
 }
 

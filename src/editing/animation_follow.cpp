@@ -1,4 +1,5 @@
 #include "editing/animation_follow.h"
+#include "editing/session_writes.h"
 
 #include <algorithm>
 #include <functional>
@@ -72,7 +73,7 @@ class AnimationStatesEdit : public Edit, public HeldStates {
     return n;
   }
   void Apply(bool after) {
-    TObjAnimations& model = session_.Animations();
+    TObjAnimations& model = Write(session_).Animations();
     for (const Slot& s : slots_)
       if (States* states = Find(model, s.animation, s.frame)) *states = after ? s.after : s.before;
     session_.Events().AnimationsChanged();
@@ -85,7 +86,7 @@ class AnimationStatesEdit : public Edit, public HeldStates {
 // Runs the change on every state list it touches and records what it did.
 void ChangeStates(EditorSession& session, const std::function<bool(const States&)>& touches,
                   const std::function<void(States&)>& change) {
-  TObjAnimations& model = session.Animations();
+  TObjAnimations& model = Write(session).Animations();
   std::vector<AnimationStatesEdit::Slot> slots;
   auto visit = [&](int animation, int frame, States& states) {
     if (!touches(states)) return;
@@ -138,7 +139,7 @@ void BindToCopies(
 
 void ForEachStateOf(EditorSession& session, const TGLBaseSceneObject& object,
                     const std::function<void(const TObjSimple&)>& visit) {
-  TObjAnimations& model = session.Animations();
+  TObjAnimations& model = Write(session).Animations();
   if (const TObjSimple* s = StateOf(model.Base.Components, object)) visit(*s);
   for (const TObjAnimation& a : model.Animations)
     for (const TObjFrame& f : a.Frames)
@@ -152,7 +153,7 @@ void UngroupInAnimations(
     const std::function<void(const TObjSimple& groupState, TObjSimple& state)>& place) {
   TGLBaseSceneObject* parent = group.Parent();
   if (!parent) return;
-  const TGLBaseSceneObject& root = *session.Animations().Root;
+  const TGLBaseSceneObject& root = *Write(session).Animations().Root;
   auto groupIn = [&](States& list) {
     return std::find_if(list.begin(), list.end(),
                         [&](const TObjSimple& s) { return s.SceneObject == &group; });
@@ -191,7 +192,7 @@ void ForgetInAnimations(EditorSession& session,
 void GroupInAnimations(EditorSession& session, TGLBaseSceneObject& group) {
   TGLBaseSceneObject* parent = group.Parent();
   if (!parent) return;
-  const TGLBaseSceneObject& root = *session.Animations().Root;
+  const TGLBaseSceneObject& root = *Write(session).Animations().Root;
   std::unordered_set<const TGLBaseSceneObject*> members;
   for (const auto& child : group.Children()) members.insert(child.get());
   auto list = [&](const States& states) {

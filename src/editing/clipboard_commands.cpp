@@ -1,4 +1,5 @@
 #include "editing/clipboard_commands.h"
+#include "editing/session_writes.h"
 
 #include <cstdint>
 #include <cstring>
@@ -36,7 +37,7 @@ void ModelPaths(const TGLBaseSceneObject& o, std::vector<std::filesystem::path>&
 }  // namespace
 
 void CopieObjet(EditorSession& session, const TGLBaseSceneObject& object, bool first) {
-  Clipboard& clipboard = session.State().PressePapiers;
+  Clipboard& clipboard = Write(session).State().PressePapiers;
   if (first) {
     clipboard.bytes.clear();
     clipboard.recordCount = 0;
@@ -73,19 +74,19 @@ void LoadModels(EditorSession& session, Dialogs& dialogs, std::vector<ObjectPtr>
   std::vector<TMyFreeForm*> models;
   for (const ObjectPtr& o : objects) Models(*o, models);
   if (models.empty()) return;
-  const std::vector<std::filesystem::path>& paths = session.State().PressePapiers.modelPaths;
+  const std::vector<std::filesystem::path>& paths = Write(session).State().PressePapiers.modelPaths;
   const std::filesystem::path worldFolder =
       session.CurrentFile.empty() ? session.Options.FilesFolder : session.CurrentFile.parent_path();
   for (std::size_t i = 0; i < models.size(); ++i) {
     TMyFreeForm& model = *models[i];
-    model.MaterialLibrary = &session.Scene().GLMaterialLibrary1;
+    model.MaterialLibrary = &Write(session).Scene().GLMaterialLibrary1;
     model.NomFichier = FileNameInFolder(model.NomFichier);
     std::error_code ignored;
     std::filesystem::path path = i < paths.size() ? paths[i] : std::filesystem::path();
     if (path.empty() || !std::filesystem::is_regular_file(path, ignored)) {
       if (model.NomFichier.empty()) continue;
       std::filesystem::path folder = worldFolder;
-      if (const TMyFreeForm* same = ModelOfFile(session.World(), model.NomFichier))
+      if (const TMyFreeForm* same = ModelOfFile(Write(session).World(), model.NomFichier))
         folder = same->LastPath().parent_path();
       path = folder / model.NomFichier;
     }
@@ -100,7 +101,7 @@ void LoadModels(EditorSession& session, Dialogs& dialogs, std::vector<ObjectPtr>
 }  // namespace
 
 std::vector<ObjectPtr> LitObjets(EditorSession& session, Dialogs& dialogs) {
-  const Clipboard& clipboard = session.State().PressePapiers;
+  const Clipboard& clipboard = Write(session).State().PressePapiers;
   std::vector<ObjectPtr> objects;
   std::size_t at = 0;
   try {
@@ -124,10 +125,10 @@ std::vector<ObjectPtr> LitObjets(EditorSession& session, Dialogs& dialogs) {
 }
 
 void CopySelection(EditorSession& session) {
-  const auto& selected = session.Selected().Objects();
+  const auto& selected = Write(session).Selected().Objects();
   if (selected.empty()) return;
   // Written unmarked: the pasted objects get their marks from their own selection.
-  SelectionAxesHidden axes(session.Selected());
+  SelectionAxesHidden axes(Write(session).Selected());
   bool first = true;
   for (const TGLBaseSceneObject* o : selected) {
     CopieObjet(session, *o, first);
@@ -136,15 +137,15 @@ void CopySelection(EditorSession& session) {
 }
 
 void Paste(EditorSession& session, Dialogs& dialogs) {
-  if (!session.State().PressePapiers.full) return;
+  if (!Write(session).State().PressePapiers.full) return;
   BusyGuard busy(session);
   std::vector<ObjectPtr> objects = LitObjets(session, dialogs);
   if (objects.empty()) return;
   Transaction step(session.Undo(), StripAmpersands(session.Text().TextAtPath("popup\\Paste")));
   std::vector<TGLBaseSceneObject*> added =
-      AddObjects(session, *session.State().GroupeCourant, std::move(objects));
-  session.Selected().Clear();
-  session.Selected().SelectMany(added);
+      AddObjects(session, *Write(session).State().GroupeCourant(), std::move(objects));
+  Write(session).Selected().Clear();
+  Write(session).Selected().SelectMany(added);
 }
 
 }  // namespace zelmor

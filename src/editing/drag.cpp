@@ -1,4 +1,5 @@
 #include "editing/drag.h"
+#include "editing/session_writes.h"
 
 #include <cmath>
 
@@ -76,17 +77,17 @@ Placement MovedBy(const TGLBaseSceneObject& object, const glm::vec3& delta) {
 }
 
 void RotateMain(EditorSession& session, const DragDelta& d, bool left, const AxisLocks& locks) {
-  if (TGLBaseSceneObject* main = session.Selected().Main())
+  if (TGLBaseSceneObject* main = Write(session).Selected().Main())
     SetPlacement(session, *main, RotatedByDrag(*main, d, left, locks));
 }
 
 void ScaleMain(EditorSession& session, const DragDelta& d, bool left, bool alt) {
-  if (TGLBaseSceneObject* main = session.Selected().Main())
+  if (TGLBaseSceneObject* main = Write(session).Selected().Main())
     SetPlacement(session, *main, ScaledByDrag(*main, d, left, alt));
 }
 
 void MoveSelection(EditorSession& session, const glm::vec3& delta) {
-  const auto& selected = session.Selected().Objects();
+  const auto& selected = Write(session).Selected().Objects();
   if (selected.empty()) return;
   std::vector<std::pair<TGLBaseSceneObject*, Placement>> changes;
   changes.reserve(selected.size());

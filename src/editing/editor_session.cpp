@@ -1,4 +1,5 @@
 #include "editing/editor_session.h"
+#include "editing/session_writes.h"
 
 #include "editing/busy_guard.h"
 #include "world/editor_classes.h"
@@ -31,10 +32,10 @@ class ContextFollower : public ChangeListener {
  public:
   explicit ContextFollower(EditorSession& session) : session_(session) {}
   void ObjectsRemoved(ObjectSpan objects) override {
-    TGLBaseSceneObject* context = session_.State().GroupeCourant;
+    TGLBaseSceneObject* context = Write(session_).State().GroupeCourant();
     for (TGLBaseSceneObject* o : objects)
       if (o == context || o->IsAncestorOf(*context)) {
-        session_.SetGroupeCourant(session_.World());
+        session_.SetGroupeCourant(Write(session_).World());
         return;
       }
   }
@@ -63,14 +64,14 @@ EditorSession::EditorSession(SoundOutput* sound)
 EditorSession::~EditorSession() = default;
 
 void EditorSession::SetGroupeCourant(TGLBaseSceneObject& group) {
-  if (state_.GroupeCourant == &group) return;
-  state_.GroupeCourant = &group;
+  if (state_.GroupeCourant() == &group) return;
+  state_.groupeCourant_ = &group;
   events_.EditingContextChanged();
 }
 
 void EditorSession::WorldReplaced() {
   names_ = NameIndex(scene_.World());
-  if (state_.GroupeCourant != &scene_.World()) state_.GroupeCourant = &scene_.World();
+  state_.groupeCourant_ = &scene_.World();
   events_.WorldReset();
 }
 
@@ -88,14 +89,14 @@ void EditorSession::SetAnimationCursor(AnimationNode node) {
 
 BusyGuard::BusyGuard(EditorSession& session, BusyReason reason)
     : session_(session), reason_(reason) {
-  ++session_.State().busy_;
-  if (reason_ == BusyReason::kCommand) ++session_.State().commands_;
+  ++Write(session_).State().busy_;
+  if (reason_ == BusyReason::kCommand) ++Write(session_).State().commands_;
   if (session_.ShowBusyCursor) session_.ShowBusyCursor(true);
 }
 
 BusyGuard::~BusyGuard() {
-  --session_.State().busy_;
-  if (reason_ == BusyReason::kCommand) --session_.State().commands_;
+  --Write(session_).State().busy_;
+  if (reason_ == BusyReason::kCommand) --Write(session_).State().commands_;
   if (session_.ShowBusyCursor) session_.ShowBusyCursor(false);
 }
 

@@ -48,20 +48,29 @@ class EditorSession {
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;
 
-  MainScene& Scene() { return scene_; }
-  TGLBaseSceneObject& World() { return scene_.World(); }
-  EditingState& State() { return state_; }
+  // The rest of the program reads what the session holds; src/editing writes it (through
+  // editing/session_writes.h) and announces each change.
+  const MainScene& Scene() const { return scene_; }
+  const TGLBaseSceneObject& World() const { return scene_.World(); }
   const EditingState& State() const { return state_; }
-  Selection& Selected() { return selection_; }
   const Selection& Selected() const { return selection_; }
-  TObjAnimations& Animations() { return animations_; }
   const TObjAnimations& Animations() const { return animations_; }
+  // The names borne in the world, kept by the world edits.
+  const NameIndex& Names() const { return names_; }
+  const ClassRegistry& Classes() const { return classes_; }
   History& Undo() { return history_; }
   const History& Undo() const { return history_; }
   ChangeEvents& Events() { return events_; }
-  // The names borne in the world, kept by the world edits.
-  NameIndex& Names() { return names_; }
-  const ClassRegistry& Classes() const { return classes_; }
+
+  // How the world is looked at, not part of it: the views move the cameras and switch the grid
+  // without an undo step.
+  SceneView View() { return SceneView(scene_); }
+  // The mouse and keys as the views and the frame loop last saw them.
+  ViewInput& Input() { return input_; }
+  const ViewInput& Input() const { return input_; }
+  // Where the animations' sounds go (speakers, a recording); must outlive its use.
+  void SetSoundOutput(SoundOutput* sound) { animations_.SetSoundOutput(sound); }
+  SoundOutput& Sound() const { return animations_.Sound(); }
 
   OptionsState Options;
   LanguageDoc Language;
@@ -93,9 +102,11 @@ class EditorSession {
   void Release(HeldStates& held) { held_.erase(&held); }
 
  private:
+  friend class SessionWrites;
   ChangeEvents events_;
   MainScene scene_;
   EditingState state_;
+  ViewInput input_;
   NameIndex names_;
   std::unique_ptr<ChangeListener> follower_;
   std::unique_ptr<ChangeListener> context_;

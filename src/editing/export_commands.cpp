@@ -1,4 +1,5 @@
 #include "editing/export_commands.h"
+#include "editing/session_writes.h"
 
 #include <functional>
 
@@ -19,7 +20,7 @@ namespace {
 void Export(EditorSession& session, Dialogs& dialogs, ReadProgress* progress, const char* key,
             const std::string& filter, const char* extension,
             const std::function<void(const std::filesystem::path&)>& write) {
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   FileDialogRequest request;
   request.title = StripAmpersands(session.Text().TextAtPath(key));
   request.filter = filter;
@@ -46,9 +47,9 @@ void Export(EditorSession& session, Dialogs& dialogs, ReadProgress* progress, co
 void ExportPovCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* progress) {
   Export(session, dialogs, progress, "Hints\\ExportAsPOV", "POV-Ray scenes (*.pov)|*.pov", ".pov",
          [&](const std::filesystem::path& file) {
-           MainScene& scene = session.Scene();
-           ExportePOV(session.World(), scene.GLCamera_Perspective(), scene.GLLightSource1(), file,
-                      session.Options.BackgroundColor);
+           MainScene& scene = Write(session).Scene();
+           ExportePOV(Write(session).World(), scene.GLCamera_Perspective(), scene.GLLightSource1(),
+                      file, session.Options.BackgroundColor);
          });
 }
 
@@ -56,7 +57,7 @@ void ExportMeshCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* p
   // The export's materials go to a library of its own: the models of the world keep theirs.
   Export(session, dialogs, progress, "Hints\\ExportAsMesh", "GLScene meshes (*.glsm)|*.glsm",
          ".glsm",
-         [&](const std::filesystem::path& file) { ExporteMaillage(session.World(), file); });
+         [&](const std::filesystem::path& file) { ExporteMaillage(Write(session).World(), file); });
 }
 
 void ExportVrmlCommand(Dialogs& dialogs) {

@@ -1,9 +1,12 @@
 #include "editing/file_commands.h"
+#include "editing/session_writes.h"
 
 #include "animation/world_file_animations.h"
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
+#include "editing/selection.h"
 #include "persistence/open_world.h"
+#include "persistence/recovery_store.h"
 #include "persistence/world_files.h"
 #include "scene/file_error.h"
 #include "settings/language_texts.h"
@@ -17,16 +20,26 @@ std::string Filter(const EditorSession& session, std::string_view key, std::stri
   return FilterText(session.Text(), key, pattern);
 }
 
+}  // namespace
+
 void EmptyWorld(EditorSession& session) {
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   session.Undo().Clear();
-  session.State().GroupeCourant = &session.World();
+  session.SetGroupeCourant(Write(session).World());
   session.SetAnimationCursor({});
-  session.Animations().Clear();
-  session.World().DeleteChildren();
+  Write(session).Animations().Clear();
+  Write(session).World().DeleteChildren();
 }
 
-}  // namespace
+RecoverySnapshot RecoverySnapshotOf(EditorSession& session, RecoveryStore& store,
+                                    Dialogs& dialogs) {
+  WorldContext context{session.Classes(), dialogs,
+                       session.Text(),    Write(session).Scene().GLMaterialLibrary1,
+                       nullptr,           session.VersionText};
+  SelectionAxesHidden axes(Write(session).Selected());
+  WorldFileAnimations animations(Write(session).Animations(), session.Classes());
+  return store.Snapshot(session.World(), &animations, context);
+}
 
 std::string OpenFilter(const EditorSession& session, std::string_view item) {
   if (item == "mnouvrirobjet1") return Filter(session, "Boites\\Objects", "*.bjt");
@@ -59,7 +72,7 @@ bool SaveChangesFirst(EditorSession& session, Dialogs& dialogs) {
 AnimationWindowChange NouveauMonde(EditorSession& session, bool animationWindowShown) {
   BusyGuard busy(session);
   EmptyWorld(session);
-  session.Scene().ResetCameras();
+  Write(session).Scene().ResetCameras();
   session.CurrentFile.clear();
   session.WorldReplaced();
   session.Events().AnimationsChanged();
@@ -71,26 +84,26 @@ AnimationWindowChange OuvreMonde(EditorSession& session, const std::filesystem::
                                  bool animationWindowShown) {
   BusyGuard busy(session);
   WorldContext context{session.Classes(), dialogs,
-                       session.Text(),    session.Scene().GLMaterialLibrary1,
+                       session.Text(),    Write(session).Scene().GLMaterialLibrary1,
                        progress,          session.VersionText};
   // Read aside first: a file that fails leaves the world, its history and its file as they were.
   ObjectPtr root = session.Classes().Find("TGLDummyCube")->create();
   bool unread = false;
   {
-    TObjAnimations read(*root, &session.Animations().Sound());
+    TObjAnimations read(*root, &Write(session).Animations().Sound());
     // The world's material library file replaces the materials before the animations are read.
-    std::vector<TGLLibMaterial> materials = session.Scene().GLMaterialLibrary1.Materials;
+    std::vector<TGLLibMaterial> materials = Write(session).Scene().GLMaterialLibrary1.Materials;
     try {
       WorldFileAnimations animations(read, session.Classes(), file.string());
       zelmor::OuvreMonde(*root, file, context, &animations, &unread);
     } catch (const FileError& error) {
-      session.Scene().GLMaterialLibrary1.Materials = std::move(materials);
+      Write(session).Scene().GLMaterialLibrary1.Materials = std::move(materials);
       dialogs.Message(error.what());
       return AnimationWindowChange::Keep;
     }
     EmptyWorld(session);
-    while (root->Count() > 0) session.World().AddChild(root->Child(0).Detach());
-    TObjAnimations& model = session.Animations();
+    while (root->Count() > 0) Write(session).World().AddChild(root->Child(0).Detach());
+    TObjAnimations& model = Write(session).Animations();
     model.Animations = std::move(read.Animations);
     model.Base = std::move(read.Base);
     model.Compacted = read.Compacted;
@@ -104,7 +117,7 @@ AnimationWindowChange OuvreMonde(EditorSession& session, const std::filesystem::
   session.WorldReplaced();
   session.Events().AnimationsChanged();
   // The animation window starts on its first node.
-  if (session.Animations().Count() > 0) session.SetAnimationCursor({0, -1});
+  if (Write(session).Animations().Count() > 0) session.SetAnimationCursor({0, -1});
   if (session.TutorialDataFolder.empty()) session.Options.FilesFolder = file.parent_path();
   const std::string ext = file.extension().string();
   if (ext == ".anm" && !animationWindowShown) return AnimationWindowChange::Show;
@@ -116,7 +129,7 @@ AnimationWindowChange OpenCommand(EditorSession& session, Dialogs& dialogs, std:
                                   const std::string& title, ReadProgress* progress,
                                   bool animationWindowShown, bool* opened) {
   if (opened) *opened = false;
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   FileDialogRequest request;
   request.filter = OpenFilter(session, item);
   request.initialFolder =
@@ -131,13 +144,13 @@ AnimationWindowChange OpenCommand(EditorSession& session, Dialogs& dialogs, std:
 bool WriteWorld(EditorSession& session, Dialogs& dialogs, const std::filesystem::path& file) {
   BusyGuard busy(session);
   WorldContext context{session.Classes(), dialogs,
-                       session.Text(),    session.Scene().GLMaterialLibrary1,
+                       session.Text(),    Write(session).Scene().GLMaterialLibrary1,
                        nullptr,           session.VersionText};
   try {
     // A reopened world would otherwise show axes on objects nobody selected.
-    SelectionAxesHidden axes(session.Selected());
-    WorldFileAnimations animations(session.Animations(), session.Classes(), file.string());
-    EnregistreFichier(session.World(), &animations, file, context);
+    SelectionAxesHidden axes(Write(session).Selected());
+    WorldFileAnimations animations(Write(session).Animations(), session.Classes(), file.string());
+    EnregistreFichier(Write(session).World(), &animations, file, context);
   } catch (const FileError& error) {
     dialogs.Message(error.what());
     return false;
@@ -149,7 +162,7 @@ bool WriteWorld(EditorSession& session, Dialogs& dialogs, const std::filesystem:
 }
 
 bool EnregistreSous(EditorSession& session, Dialogs& dialogs, const std::string& title) {
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   FileDialogRequest request;
   request.title = title;
   request.filter = SaveFilter(session);

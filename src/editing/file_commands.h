@@ -8,12 +8,21 @@ namespace zelmor {
 
 class Dialogs;
 class EditorSession;
+class RecoveryStore;
+struct RecoverySnapshot;
 class ReadProgress;
 
 // What the file commands tell the animation window about itself.
 enum class AnimationWindowChange { Keep, Show, Hide };
 
 // The open and save filters and the extension a world's content calls for.
+// The world, its animations, the history and the selection go (a new world, an open, the
+// editor's close); the caller announces the replaced world.
+void EmptyWorld(EditorSession& session);
+
+// The world and its animations as a recovery copy keeps them (the selection's axes left out).
+RecoverySnapshot RecoverySnapshotOf(EditorSession& session, RecoveryStore& store, Dialogs& dialogs);
+
 std::string OpenFilter(const EditorSession& session, std::string_view item);
 std::string SaveFilter(const EditorSession& session);
 // ".anm" when there are animations, ".bjt" otherwise.

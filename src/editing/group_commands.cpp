@@ -1,4 +1,5 @@
 #include "editing/group_commands.h"
+#include "editing/session_writes.h"
 
 #include <cmath>
 #include <optional>
@@ -158,21 +159,21 @@ void Undissolvable(EditorSession& session, Dialogs& dialogs, const TGLBaseSceneO
 }  // namespace
 
 void GroupSelection(EditorSession& session) {
-  const std::vector<TGLBaseSceneObject*> selected = session.Selected().Objects();
+  const std::vector<TGLBaseSceneObject*> selected = Write(session).Selected().Objects();
   if (selected.empty()) return;
   BusyGuard busy(session);
   Transaction step(session.Undo(), Caption(session, "Group"));
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   TGLBaseSceneObject& group =
-      AddObject(session, *session.State().GroupeCourant,
+      AddObject(session, *Write(session).State().GroupeCourant(),
                 session.Classes().Find("TGLDummyCube")->create(), -1, "Groupe");
   Reparent(session, std::vector<TGLBaseSceneObject*>(selected.rbegin(), selected.rend()), group);
   GroupInAnimations(session, group);
-  session.Selected().Select(&group, true);
+  Write(session).Selected().Select(&group, true);
 }
 
 void Ungroup(EditorSession& session, Dialogs& dialogs) {
-  TGLBaseSceneObject* group = session.Selected().Main();
+  TGLBaseSceneObject* group = Write(session).Selected().Main();
   if (!IsGroup(group)) return;
   if (!Dissolvable(session, *group)) {
     Undissolvable(session, dialogs, *group);
@@ -180,21 +181,21 @@ void Ungroup(EditorSession& session, Dialogs& dialogs) {
   }
   BusyGuard busy(session);
   Transaction step(session.Undo(), Caption(session, "Ungroup"));
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   Dissolve(session, dialogs, *group);
 }
 
 void UngroupAll(EditorSession& session, Dialogs& dialogs) {
   BusyGuard busy(session);
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   // Every joined group lies inside a group of the world, which is dissolved.
-  session.SetGroupeCourant(session.World());
+  session.SetGroupeCourant(Write(session).World());
   Transaction step(session.Undo(), Caption(session, "UngroupAll"));
   // Groups that would distort a member stay, with what they hold.
   std::unordered_set<const TGLBaseSceneObject*> kept;
   for (;;) {
     TGLBaseSceneObject* group = nullptr;
-    for (const auto& child : session.World().Children())
+    for (const auto& child : Write(session).World().Children())
       if (IsGroup(child.get()) && !kept.count(child.get())) {
         group = child.get();
         break;
@@ -210,15 +211,15 @@ void UngroupAll(EditorSession& session, Dialogs& dialogs) {
 }
 
 void JoinGroup(EditorSession& session) {
-  TGLBaseSceneObject* group = session.Selected().Main();
+  TGLBaseSceneObject* group = Write(session).Selected().Main();
   if (!IsGroup(group)) return;
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   session.SetGroupeCourant(*group);
 }
 
 void SeparateFromGroup(EditorSession& session) {
-  session.Selected().Clear();
-  session.SetGroupeCourant(session.World());
+  Write(session).Selected().Clear();
+  session.SetGroupeCourant(Write(session).World());
 }
 
 }  // namespace zelmor

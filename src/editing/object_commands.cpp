@@ -1,4 +1,5 @@
 #include "editing/object_commands.h"
+#include "editing/session_writes.h"
 
 #include "animation/obj_animations.h"
 #include "editing/busy_guard.h"
@@ -44,7 +45,7 @@ TGLBaseSceneObject& NouvelObjet(EditorSession& session, std::string_view item) {
     if (k.item == item) kind = &k;
   Transaction step(session.Undo(), StripAmpersands(session.Text().TextAtPath(
                                        "MenuObjet\\" + std::string(kind->item.substr(3)))));
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   ObjectPtr object = session.Classes().Find(kind->className)->create();
   if (kind->item == "mo_Octahedron") {
     auto& sphere = static_cast<TGLSphere&>(*object);
@@ -52,15 +53,15 @@ TGLBaseSceneObject& NouvelObjet(EditorSession& session, std::string_view item) {
     sphere.Params.stacks = 2;
   }
   object->Tag = -1;
-  TGLBaseSceneObject& added =
-      AddObject(session, *session.State().GroupeCourant, std::move(object), -1, kind->baseName);
-  session.Selected().Select(&added, true);
+  TGLBaseSceneObject& added = AddObject(session, *Write(session).State().GroupeCourant(),
+                                        std::move(object), -1, kind->baseName);
+  Write(session).Selected().Select(&added, true);
   return added;
 }
 
 void ImporterObjet(EditorSession& session, Dialogs& dialogs, const std::string& title,
                    ReadProgress* progress) {
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   FileDialogRequest request;
   request.title = title;
   request.filter = FilterText(session.Text(), "Boites\\Objects", "*.bjt");
@@ -73,31 +74,31 @@ void ImporterObjet(EditorSession& session, Dialogs& dialogs, const std::string& 
   auto container = session.Classes().Find("TGLDummyCube")->create();
   container->Name = "Objet";
   WorldContext context{session.Classes(), dialogs,
-                       session.Text(),    session.Scene().GLMaterialLibrary1,
+                       session.Text(),    Write(session).Scene().GLMaterialLibrary1,
                        progress,          session.VersionText};
   // The models read add their materials to the library: they belong to the import's step.
-  std::vector<TGLLibMaterial> before = session.Scene().GLMaterialLibrary1.Materials;
+  std::vector<TGLLibMaterial> before = Write(session).Scene().GLMaterialLibrary1.Materials;
   try {
-    OuvreFichier(session.Names(), progress != nullptr, nullptr, *container, *file, context);
+    OuvreFichier(Write(session).Names(), progress != nullptr, nullptr, *container, *file, context);
   } catch (const FileError& error) {
     // The names the reading counted leave with the objects.
-    for (const auto& child : container->Children()) session.Names().RemoveSubtree(*child);
-    session.Scene().GLMaterialLibrary1.Materials = std::move(before);
+    for (const auto& child : container->Children()) Write(session).Names().RemoveSubtree(*child);
+    Write(session).Scene().GLMaterialLibrary1.Materials = std::move(before);
     dialogs.Message(error.what());
     return;
   }
-  for (const auto& child : container->Children()) session.Names().RemoveSubtree(*child);
+  for (const auto& child : container->Children()) Write(session).Names().RemoveSubtree(*child);
   {
     Transaction step(session.Undo(), title);
     RecordLibraryChange(session, std::move(before));
-    AddObject(session, session.World(), std::move(container), -1, "Objet");
+    AddObject(session, Write(session).World(), std::move(container), -1, "Objet");
   }
   if (session.TutorialDataFolder.empty()) session.Options.FilesFolder = file->parent_path();
 }
 
 void ImporterFichier(EditorSession& session, Dialogs& dialogs, const std::string& title) {
   BusyGuard busy(session);
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   FileDialogRequest request;
   request.title = title;
   request.filter = ModelFileFilter();
@@ -106,7 +107,7 @@ void ImporterFichier(EditorSession& session, Dialogs& dialogs, const std::string
   if (!file) return;
   auto model = std::make_unique<TMyFreeForm>();
   model->Name = "File";
-  TGLMaterialLibrary& library = session.Scene().GLMaterialLibrary1;
+  TGLMaterialLibrary& library = Write(session).Scene().GLMaterialLibrary1;
   model->MaterialLibrary = &library;
   // Reading the model adds its materials to the library: they belong to the import's step.
   std::vector<TGLLibMaterial> before = library.Materials;
@@ -123,8 +124,8 @@ void ImporterFichier(EditorSession& session, Dialogs& dialogs, const std::string
   Transaction step(session.Undo(), title);
   RecordLibraryChange(session, std::move(before));
   TGLBaseSceneObject& added =
-      AddObject(session, *session.State().GroupeCourant, std::move(model), -1, "File");
-  session.Selected().Select(&added, true);
+      AddObject(session, *Write(session).State().GroupeCourant(), std::move(model), -1, "File");
+  Write(session).Selected().Select(&added, true);
 }
 
 }  // namespace zelmor

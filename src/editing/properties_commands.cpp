@@ -1,4 +1,5 @@
 #include "editing/properties_commands.h"
+#include "editing/session_writes.h"
 
 #include <cmath>
 
@@ -22,7 +23,7 @@ double RoundedToThousandths(double value) {
 
 PropertiesSession::PropertiesSession(EditorSession& session)
     : session_(session),
-      object_(*session.Selected().Main()),
+      object_(*Write(session).Selected().Main()),
       angles_(NormalizedAngle(object_.PitchAngle()), NormalizedAngle(object_.TurnAngle()),
               NormalizedAngle(object_.RollAngle())),
       step_(session.Undo(), StripAmpersands(session.Text().TextAtPath("popup\\Properties"))) {}

@@ -1,4 +1,5 @@
 #include "editing/scene_commands.h"
+#include "editing/session_writes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,7 @@ using MaterialChange = std::function<void(TGLCustomSceneObject&, MaterialState&)
 // The change on every object with a material in the selected subtrees, as one edit.
 void ChangeSelectedMaterials(EditorSession& session, bool intoMeshes, const MaterialChange& f) {
   std::vector<std::pair<TGLCustomSceneObject*, MaterialState>> changes;
-  for (TGLBaseSceneObject* selected : session.Selected().Objects())
+  for (TGLBaseSceneObject* selected : Write(session).Selected().Objects())
     for (TGLCustomSceneObject* o : MaterialObjects(*selected, intoMeshes)) {
       MaterialState state = MaterialState::Of(*o);
       f(*o, state);
@@ -75,12 +76,12 @@ SceneMenuItems VisibleSceneItems(const EditorSession& session) {
   items.paste = session.State().PressePapiers.full;
   items.group = several;
   items.groupEdits = group;
-  items.separateFromGroup = session.State().GroupeCourant != session.State().World;
+  items.separateFromGroup = session.State().GroupeCourant() != session.State().World();
   return items;
 }
 
 void ObjectColor(EditorSession& session, Dialogs& dialogs) {
-  TGLBaseSceneObject* main = session.Selected().Main();
+  TGLBaseSceneObject* main = Write(session).Selected().Main();
   if (!main) return;
   BusyGuard busy(session);
   Rgba8 initial;
@@ -107,7 +108,7 @@ void ObjectColor(EditorSession& session, Dialogs& dialogs) {
 
 void ObjectTexture(EditorSession& session, Dialogs& dialogs, bool transparent,
                    const PictureCheck& canRead) {
-  if (!session.Selected().Main()) return;
+  if (!Write(session).Selected().Main()) return;
   BusyGuard busy(session);
   const std::string caption =
       Caption(session, transparent ? "TransparentTexture" : "ObjectTexture");
@@ -141,10 +142,9 @@ void ObjectTexture(EditorSession& session, Dialogs& dialogs, bool transparent,
 }
 
 void Transparency(EditorSession& session, Dialogs& dialogs) {
-  TGLBaseSceneObject* main = session.Selected().Main();
+  TGLBaseSceneObject* main = Write(session).Selected().Main();
   if (!main) return;
   BusyGuard busy(session);
-  session.State().ModeDialogue = 0;
   Transaction step(session.Undo(), Caption(session, "Transparency"));
   double opening = 1.0;
   if (const auto* custom = As<TGLCustomSceneObject>(main))
@@ -165,10 +165,9 @@ void Transparency(EditorSession& session, Dialogs& dialogs) {
 }
 
 void ToreMinorRadius(EditorSession& session, Dialogs& dialogs) {
-  auto* torus = As<TGLTorus>(session.Selected().Main());
+  auto* torus = As<TGLTorus>(Write(session).Selected().Main());
   if (!torus) return;
   BusyGuard busy(session);
-  session.State().ModeDialogue = 1;
   Transaction step(session.Undo(), Caption(session, "ToreMinorRadius"));
   SliderRequest request;
   request.caption = Caption(session, "ToreMinorRadius");
@@ -184,22 +183,23 @@ void ToreMinorRadius(EditorSession& session, Dialogs& dialogs) {
 }
 
 void DeleteSelection(EditorSession& session, Dialogs& dialogs) {
-  if (!session.Selected().Main()) return;
+  if (!Write(session).Selected().Main()) return;
   if (!dialogs.YesNo(session.Text().TextAtPath("Divers\\DeleteSelectedObject"))) return;
   BusyGuard busy(session);
-  const std::vector<TGLBaseSceneObject*> objects = session.Selected().Objects();
+  const std::vector<TGLBaseSceneObject*> objects = Write(session).Selected().Objects();
   Transaction step(session.Undo(), Caption(session, "Delete"));
-  if (session.Animations().Count() > 0 || !session.Animations().Base.Components.empty()) {
+  if (Write(session).Animations().Count() > 0 ||
+      !Write(session).Animations().Base.Components.empty()) {
     std::unordered_set<const TGLBaseSceneObject*> gone;
     for (const TGLBaseSceneObject* o : objects) CollectSubtree(*o, gone);
     ForgetInAnimations(session, gone);
   }
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   RemoveObjects(session, objects);
 }
 
 void RenameObject(EditorSession& session, Dialogs& dialogs) {
-  TGLBaseSceneObject* main = session.Selected().Main();
+  TGLBaseSceneObject* main = Write(session).Selected().Main();
   if (!main) return;
   BusyGuard busy(session);
   const auto name = dialogs.InputText(session.Text().TextAtPath("Divers\\RenameObject"),
@@ -211,19 +211,18 @@ void RenameObject(EditorSession& session, Dialogs& dialogs) {
 
 void SelectAll(EditorSession& session) {
   std::vector<TGLBaseSceneObject*> children;
-  children.reserve(session.State().GroupeCourant->Children().size());
-  for (const auto& child : session.State().GroupeCourant->Children())
+  children.reserve(Write(session).State().GroupeCourant()->Children().size());
+  for (const auto& child : Write(session).State().GroupeCourant()->Children())
     children.push_back(child.get());
-  session.Selected().Clear();
-  session.Selected().SelectMany(children);
+  Write(session).Selected().Clear();
+  Write(session).Selected().SelectMany(children);
 }
 
 void ScaleAll(EditorSession& session, Dialogs& dialogs) {
   BusyGuard busy(session);
-  session.State().ModeDialogue = 2;
   Transaction step(session.Undo(), Caption(session, "ScaleAll"));
   std::vector<std::pair<TGLBaseSceneObject*, Placement>> opening;
-  for (const auto& child : session.World().Children())
+  for (const auto& child : Write(session).World().Children())
     opening.emplace_back(child.get(), Placement::Of(*child));
   NumberRequest request;
   request.caption = Caption(session, "ScaleAll");

@@ -15,7 +15,8 @@ bool Selection::Contains(const TGLBaseSceneObject& object) const {
 }
 
 bool Selection::Selectable(const TGLBaseSceneObject& object) const {
-  return state_.GroupeCourant && object.Parent() == state_.GroupeCourant && !state_.IsFixed(object);
+  return state_.GroupeCourant() && object.Parent() == state_.GroupeCourant() &&
+         !state_.IsFixed(object);
 }
 
 void Selection::Clear() {

@@ -17,6 +17,9 @@ TGLBaseSceneObject* ClimbToContext(EditorSession& session, TGLBaseSceneObject* p
 // empties the selection); with Shift it toggles in or out, and empty space empties.
 void SelectionneClic(EditorSession& session, TGLBaseSceneObject* object, bool shift);
 
+// Nothing is selected any more.
+void SelectNothing(EditorSession& session);
+
 // The object chooser's choice: the object becomes the only selected one.
 void ChooseObject(EditorSession& session, TGLBaseSceneObject* object);
 

@@ -1,4 +1,5 @@
 #include "editing/world_edits.h"
+#include "editing/session_writes.h"
 
 #include <map>
 #include <memory>
@@ -330,7 +331,7 @@ class RenameEdit : public Edit {
 
 TGLBaseSceneObject& AddObject(EditorSession& session, TGLBaseSceneObject& parent, ObjectPtr object,
                               int index, std::string_view baseName) {
-  NameDetachedSubtree(session.Names(), *object, baseName);
+  NameDetachedSubtree(Write(session).Names(), *object, baseName);
   const std::size_t bytes = sizeof(AddEdit) + 64;
   TGLBaseSceneObject& added =
       index < 0 ? parent.AddChild(std::move(object)) : parent.InsertChild(std::move(object), index);
@@ -348,11 +349,11 @@ std::vector<TGLBaseSceneObject*> AddObjects(EditorSession& session, TGLBaseScene
   // Named one after the other: each counted until all are attached.
   std::vector<TGLBaseSceneObject*> counted;
   for (ObjectPtr& o : objects) {
-    NameDetachedSubtree(session.Names(), *o, {});
-    session.Names().AddSubtree(*o);
+    NameDetachedSubtree(Write(session).Names(), *o, {});
+    Write(session).Names().AddSubtree(*o);
     counted.push_back(o.get());
   }
-  for (TGLBaseSceneObject* o : counted) session.Names().RemoveSubtree(*o);
+  for (TGLBaseSceneObject* o : counted) Write(session).Names().RemoveSubtree(*o);
   for (ObjectPtr& o : objects) added.push_back(&parent.AddChild(std::move(o)));
   session.Events().ObjectsAdded(added);
   session.Undo().Record(
@@ -426,14 +427,14 @@ void SetProperty(EditorSession& session, TGLBaseSceneObject& object, std::string
 const std::string& Rename(EditorSession& session, TGLBaseSceneObject& object,
                           std::string_view baseName) {
   std::string before = object.Name;
-  const bool inWorld = session.World().IsAncestorOf(object);
+  const bool inWorld = Write(session).World().IsAncestorOf(object);
   // NommeObjet keeps the index right for an object of the world.
-  NommeObjet(session.Names(), object, std::string(baseName));
+  NommeObjet(Write(session).Names(), object, std::string(baseName));
   if (object.Name == before) return object.Name;
   if (!inWorld) return object.Name;
   // The index already follows; listeners other than it hear the rename from here on.
-  session.Names().Remove(object.Name);
-  session.Names().Add(before);
+  Write(session).Names().Remove(object.Name);
+  Write(session).Names().Add(before);
   std::string after = object.Name;
   object.Name = before;
   std::string old = std::exchange(object.Name, after);
@@ -443,7 +444,7 @@ const std::string& Rename(EditorSession& session, TGLBaseSceneObject& object,
 }
 
 void RecordLibraryChange(EditorSession& session, std::vector<TGLLibMaterial> before) {
-  TGLMaterialLibrary& library = session.Scene().GLMaterialLibrary1;
+  TGLMaterialLibrary& library = Write(session).Scene().GLMaterialLibrary1;
   if (library.Materials == before) return;
   session.Undo().Record(std::make_unique<LibraryEdit>(library, std::move(before)));
 }

@@ -404,7 +404,7 @@ void TForm_Anim::PlayStop(bool play) {
 
 void TForm_Anim::SpeedChanged(int position) {
   const float speed = std::ldexp(1.0f, position);
-  session_.Animations().SetSpeed(speed);
+  ChangeVitesseLecture(session_, speed);
   panel0_->setText(Q(Text("Animations\\Speed")) + QStringLiteral(" : ") +
                    QString::asprintf("%.2f", static_cast<double>(speed)));
 }

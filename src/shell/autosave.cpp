@@ -6,9 +6,8 @@
 #include <chrono>
 #include <utility>
 
-#include "animation/world_file_animations.h"
 #include "editing/editor_session.h"
-#include "editing/selection.h"
+#include "editing/file_commands.h"
 #include "persistence/recovery_store.h"
 #include "scene/file_error.h"
 #include "world/dialogs.h"
@@ -99,13 +98,8 @@ void Autosave::SaveNow() {
     dialogs_.Message(*error);
   }
   if (!changed_ || !session_.IsModified()) return;
-  WorldContext context{
-      session_.Classes(),  dialogs_, session_.Text(), session_.Scene().GLMaterialLibrary1, nullptr,
-      session_.VersionText};
   try {
-    SelectionAxesHidden axes(session_.Selected());
-    WorldFileAnimations animations(session_.Animations(), session_.Classes());
-    store_->Save(store_->Snapshot(session_.World(), &animations, context));
+    store_->Save(RecoverySnapshotOf(session_, *store_, dialogs_));
     changed_ = false;
   } catch (const FileError& error) {
     if (!errorTold_) dialogs_.Message(error.what());

@@ -43,7 +43,7 @@ void FrameLoop::Progress(double /*deltaTime*/, double newTime) {
   TFObjet& w = window_;
   w.outside_->RunWhenIdle();
   // A modal dialog of any kind holds the keyboard: nothing it types reaches the world.
-  if (w.state_->Occupe() || w.StartingOrClosing || QApplication::activeModalWidget()) {
+  if (w.session_->State().Occupe() || w.StartingOrClosing || QApplication::activeModalWidget()) {
     // Keys tapped meanwhile were meant for what held the editor.
     w.keys_.EndPoll();
     return;

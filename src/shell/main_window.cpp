@@ -27,6 +27,7 @@
 
 #include "editing/busy_guard.h"
 #include "editing/export_commands.h"
+#include "editing/file_commands.h"
 #include "editing/object_commands.h"
 #include "editing/selection_commands.h"
 #include "forms/form_anim.h"
@@ -85,13 +86,10 @@ TFObjet::TFObjet(ShellEnvironment environment)
           environment_.UserDialogs ? *environment_.UserDialogs : *ownDialogs_,
           [this] { return Now(); })),
       dialogs_(pausingDialogs_.get()),
-      scene_(session_->Scene()),
-      state_(&session_->State()),
-      language_(session_->Language),
-      animations_(session_->Animations()) {
+      language_(session_->Language) {
   setObjectName(QStringLiteral("FObjet"));
   // Owned by the window, so it outlives the session whose animations play through it.
-  session_->Animations().SetSoundOutput(new QtSoundOutput(this));
+  session_->SetSoundOutput(new QtSoundOutput(this));
   clock_.start();
   outside_ = std::make_unique<OutsideEvents>([this] { return IsIdle(); });
   frameLoop_ = std::make_unique<FrameLoop>(*this);
@@ -109,7 +107,7 @@ TFObjet::~TFObjet() {
   mouse_.reset();
   adapter_.reset();
   // The recordings' sound output goes before the recordings: the speakers take over.
-  if (speakers_) session_->Animations().SetSoundOutput(speakers_);
+  if (speakers_) session_->SetSoundOutput(speakers_);
   recordedSound_.reset();
   comboBox1_->setModel(new QStringListModel(comboBox1_));
   chooser_.reset();
@@ -343,7 +341,7 @@ void TFObjet::FormCreate() {
   move(0, 0);
   resize(ScreenWidth(), height());
   CommandLineFile = environment_.CommandLineFile;
-  scene_.ResetCameras();
+  session_->View().ResetCameras();
 
   ProgramFolder = folders.Program;
   TutorialsFolder = ProgramFolder / "Didacticiel";
@@ -412,9 +410,9 @@ void TFObjet::FormCreate() {
       *recordings_, *dialogs_, language_, [this](const std::vector<VideoEncoder>& encoders) {
         return ShowCompressorDialog(this, Q(ItemCaption("mnEnregistrerAvi")), encoders);
       });
-  speakers_ = &animations_.Sound();
+  speakers_ = &session_->Sound();
   recordedSound_ = std::make_unique<RecordedSoundOutput>(*speakers_, *recordings_);
-  animations_.SetSoundOutput(recordedSound_.get());
+  session_->SetSoundOutput(recordedSound_.get());
   formAnim_ = std::make_unique<TForm_Anim>(*this);
   adapter_->MetAJourMenuScene = [this] { sceneMenu_->MetAJourMenuScene(); };
   Shortcuts.Delete = [this] { sceneMenu_->DeleteKey(); };
@@ -482,7 +480,7 @@ void TFObjet::FormShow() {
       views_[static_cast<std::size_t>(kind)] = std::make_unique<TViewForm>(*this, kind);
       views_[static_cast<std::size_t>(kind)]->show();
     }
-  session_->Selected().Clear();
+  SelectNothing(*session_);
   ShowNextTip();
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   LayoutToolbar();
@@ -654,11 +652,7 @@ void TFObjet::FormCloseQuery() {
     view.reset();
   }
   Playing = false;
-  session_->Selected().Clear();
-  session_->Undo().Clear();
-  animations_.Clear();
-  session_->SetGroupeCourant(scene_.World());
-  scene_.World().DeleteChildren();
+  EmptyWorld(*session_);
   session_->WorldReplaced();
   std::error_code ignored;
   std::filesystem::remove(TempFolder, ignored);  // only when empty
@@ -805,9 +799,9 @@ void TFObjet::HandOver(const QString& file) {
 }
 
 bool TFObjet::IsIdle() const {
-  return shown_ && !StartingOrClosing && !closed_ && !opening_ && !state_->CommandRunning() &&
-         session_->Undo().Depth() == 0 && !QApplication::activeModalWidget() &&
-         !QApplication::activePopupWidget();
+  return shown_ && !StartingOrClosing && !closed_ && !opening_ &&
+         !session_->State().CommandRunning() && session_->Undo().Depth() == 0 &&
+         !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
 }
 
 bool TFObjet::OuvreMonde(const std::filesystem::path& file, bool askFirst) {
@@ -868,7 +862,7 @@ void TFObjet::mnEnregistrerAviClick() {
   BusyGuard busy(*session_);
   recordingCommands_->mnEnregistrerAviClick(RecordedViewOf(View(ViewKind::kPerspective)),
                                             ItemCaption("mnEnregistrerAvi"), Options.FilesFolder,
-                                            AnySound(animations_));
+                                            AnySound(session_->Animations()));
 }
 
 void TFObjet::mnEnregistrerBmpsClick() {

@@ -149,8 +149,6 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   TutorialLink& Tutorials() { return *tutorial_; }
 
   // ViewHost.
-  MainScene& Scene() override { return scene_; }
-  EditingState& State() override { return *state_; }
   const Texts& Language() const override { return language_; }
   SharedRenderer& Renderers() override { return renderers_; }
   std::uint32_t BackgroundColor() const override { return Options.BackgroundColor; }
@@ -175,7 +173,7 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   TViewForm* View(ViewKind kind);
   HeldKeySet& Keys() { return keys_; }
   Dialogs& UserDialogs() override { return *dialogs_; }
-  TObjAnimations& ObjAnimations() { return animations_; }
+  const TObjAnimations& ObjAnimations() const { return session_->Animations(); }
   const std::vector<QIcon>& ImageListBoutons() const override { return images_; }
   // The animation window (created with this window, kept to the end).
   TForm_Anim* FormAnim() { return formAnim_.get(); }
@@ -241,12 +239,9 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   // Every dialog goes through it: the recordings leave out the time dialogs are open.
   std::unique_ptr<PausingDialogs> pausingDialogs_;
   Dialogs* dialogs_;
-  MainScene& scene_;
-  EditingState* state_;
   std::unique_ptr<FileTypes> fileTypes_;
   std::unique_ptr<TutorialLink> tutorial_;
   LanguageDoc& language_;
-  TObjAnimations& animations_;
   std::unique_ptr<ObjectChooserModel> chooser_;
   std::unique_ptr<OrthoMouse> mouse_;
   std::unique_ptr<SessionAdapter> adapter_;

@@ -77,8 +77,8 @@ void TFObjet::PollKeyboard() {
       if (Shortcuts.SelectAll) Shortcuts.SelectAll();
     }
   }
-  state_->ToucheC = held.C;
-  state_->ToucheMaj = held.Shift;
+  session_->Input().ToucheC = held.C;
+  session_->Input().ToucheMaj = held.Shift;
   if (held.Any()) {
     const QString text = QString::fromStdString(HeldKeysText(language_, held));
     if (!labelRed_ || labelText_ != text) ShowLabelText(text, true);
@@ -144,7 +144,7 @@ void TFObjet::mnCouleurFondClick() {
 
 void TFObjet::mnGrilleClick() {
   // The action toggles its own check mark; the grid follows it.
-  scene_.XYZGrid1().Visible = mnGrille_->isChecked();
+  session_->View().XYZGrid1().Visible = mnGrille_->isChecked();
   for (auto& view : views_)
     if (view) view->Viewer().update();
 }

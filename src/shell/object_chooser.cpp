@@ -56,7 +56,7 @@ void ObjectChooserModel::Refresh() {
   beginResetModel();
   rows_.clear();
   rowOf_.clear();
-  if (const TGLBaseSceneObject* context = session_.State().GroupeCourant) {
+  if (const TGLBaseSceneObject* context = session_.State().GroupeCourant()) {
     rows_.reserve(context->Children().size());
     for (const auto& child : context->Children()) rows_.push_back(child.get());
   }

@@ -39,8 +39,7 @@ OrthoMouse::OrthoMouse(EditorSession& session, std::function<AxisLocks()> axes)
 OrthoMouse::~OrthoMouse() = default;
 
 glm::vec3 OrthoMouse::PointMonde(SceneViewer& viewer, int x, int y) const {
-  const EditingState& state = session_.State();
-  if (!session_.Selected().Main() && !state.ToucheC) return glm::vec3(0);
+  if (!session_.Selected().Main() && !session_.Input().ToucheC) return glm::vec3(0);
   const TGLCamera& camera = CameraOf(session_.Scene(), viewer.Kind());
   return camera.ScreenToWorld(static_cast<float>(x), static_cast<float>(y), 0.0f,
                               static_cast<float>(viewer.width()),
@@ -48,8 +47,8 @@ glm::vec3 OrthoMouse::PointMonde(SceneViewer& viewer, int x, int y) const {
 }
 
 void OrthoMouse::Down(SceneViewer& viewer, const QMouseEvent& event) {
-  EditingState& state = session_.State();
-  if (!state.Occupe()) {
+  ViewInput& state = session_.Input();
+  if (!session_.State().Occupe()) {
     state.ClicEnAttente = true;
     state.LastMouseX = X(event);
     state.LastMouseY = Y(event);
@@ -64,16 +63,16 @@ void OrthoMouse::Down(SceneViewer& viewer, const QMouseEvent& event) {
 }
 
 void OrthoMouse::Move(SceneViewer& viewer, const QMouseEvent& event) {
-  EditingState& state = session_.State();
+  ViewInput& state = session_.Input();
   const MouseState mouse = StateOf(event);
-  if (state.Occupe() || !mouse.AnyButton()) return;
+  if (session_.State().Occupe() || !mouse.AnyButton()) return;
   state.ClicEnAttente = false;
   menuAutoPopup_ = false;
   const int x = X(event), y = Y(event);
   const DragDelta d = StepDelta(state.LastMouseX, state.LastMouseY, x, y);
   state.LastMouseX = x;
   state.LastMouseY = y;
-  TGLCamera& camera = CameraOf(session_.Scene(), viewer.Kind());
+  TGLCamera& camera = CameraOf(session_.View(), viewer.Kind());
   const Texts& texts = session_.Text();
   switch (ClassifyDrag(mouse, state.ToucheC, session_.Selected().Main() != nullptr)) {
     case DragMode::Zoom:
@@ -107,8 +106,8 @@ void OrthoMouse::Move(SceneViewer& viewer, const QMouseEvent& event) {
 void OrthoMouse::Up(SceneViewer& viewer, const QMouseEvent& event) {
   menuAutoPopup_ = false;
   EndDrag();
-  EditingState& state = session_.State();
-  if (!state.Occupe() && state.ClicEnAttente && event.button() == Qt::LeftButton) {
+  const ViewInput& state = session_.Input();
+  if (!session_.State().Occupe() && state.ClicEnAttente && event.button() == Qt::LeftButton) {
     const TGLCamera& camera = CameraOf(session_.Scene(), viewer.Kind());
     TGLBaseSceneObject* picked = ObjectUnderClick(
         session_, camera, state.LastMouseX, state.LastMouseY, viewer.width(), viewer.height());

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "editing/editor_session.h"
 #include "media/picture.h"
 #include "render/render_options.h"
 #include "render/renderer.h"
@@ -105,7 +106,7 @@ void SceneViewer::paintGL() {
   options.fogStart = 100;
   options.fogEnd = 1000;
   options.showGrid = host_.GridShown();
-  MainScene& scene = host_.Scene();
+  const MainScene& scene = host_.Session().Scene();
   options.lights = CollectLights(scene.Root());
   if (Renderer* renderer = host_.Renderers().Get()) {
     renderer->Render(scene.Root(), CameraOf(scene, kind_), width, height, options);
@@ -129,8 +130,8 @@ void SceneViewer::mousePressEvent(QMouseEvent* event) {
     host_.GLSceneViewerMouseDown(*this, *event);
     return;
   }
-  EditingState& state = host_.State();
-  if (state.Occupe()) return;
+  if (host_.Session().State().Occupe()) return;
+  ViewInput& state = host_.Session().Input();
   state.LastMouseX = static_cast<int>(event->position().x());
   state.LastMouseY = static_cast<int>(event->position().y());
 }
@@ -140,11 +141,11 @@ void SceneViewer::mouseMoveEvent(QMouseEvent* event) {
     host_.GLSceneViewerMouseMove(*this, *event);
     return;
   }
-  EditingState& state = host_.State();
-  if (state.Occupe()) return;
+  if (host_.Session().State().Occupe()) return;
+  ViewInput& state = host_.Session().Input();
   const Qt::MouseButtons buttons = event->buttons();
-  PerspectiveMouseMove(host_.Scene().GLCamera_Perspective(), state.LastMouseX, state.LastMouseY,
-                       static_cast<int>(event->position().x()),
+  PerspectiveMouseMove(host_.Session().View().GLCamera_Perspective(), state.LastMouseX,
+                       state.LastMouseY, static_cast<int>(event->position().x()),
                        static_cast<int>(event->position().y()),
                        {buttons.testFlag(Qt::LeftButton), buttons.testFlag(Qt::RightButton),
                         buttons.testFlag(Qt::MiddleButton)});

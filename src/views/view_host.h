@@ -11,9 +11,7 @@ class QMouseEvent;
 
 namespace zelmor {
 
-class EditingState;
 class EditorSession;
-class MainScene;
 class SceneViewer;
 class SharedRenderer;
 class Texts;
@@ -24,8 +22,6 @@ class ViewHost {
   virtual ~ViewHost() = default;
 
   virtual EditorSession& Session() = 0;
-  virtual MainScene& Scene() = 0;
-  virtual EditingState& State() = 0;
   virtual const Texts& Language() const = 0;
   virtual SharedRenderer& Renderers() = 0;
   virtual std::uint32_t BackgroundColor() const = 0;

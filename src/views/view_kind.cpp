@@ -19,7 +19,10 @@ const ViewDescriptor& Describe(ViewKind kind) {
   return descriptors[static_cast<std::size_t>(kind)];
 }
 
-TGLCamera& CameraOf(MainScene& scene, ViewKind kind) {
+namespace {
+
+template <typename Scene>
+auto& CameraIn(Scene& scene, ViewKind kind) {
   switch (kind) {
     case ViewKind::kPerspective:
       return scene.GLCamera_Perspective();
@@ -33,6 +36,16 @@ TGLCamera& CameraOf(MainScene& scene, ViewKind kind) {
       return scene.GLCamera_VueDessus();
   }
   return scene.GLCamera_Perspective();
+}
+
+}  // namespace
+
+TGLCamera& CameraOf(const SceneView& view, ViewKind kind) {
+  return CameraIn(view, kind);
+}
+
+const TGLCamera& CameraOf(const MainScene& scene, ViewKind kind) {
+  return CameraIn(scene, kind);
 }
 
 }  // namespace zelmor

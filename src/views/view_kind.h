@@ -8,6 +8,7 @@
 namespace zelmor {
 
 class MainScene;
+class SceneView;
 class TGLCamera;
 
 // The five view windows, in the order the editor opens them at start.
@@ -25,6 +26,7 @@ struct ViewDescriptor {
 };
 
 const ViewDescriptor& Describe(ViewKind kind);
-TGLCamera& CameraOf(MainScene& scene, ViewKind kind);
+TGLCamera& CameraOf(const SceneView& view, ViewKind kind);
+const TGLCamera& CameraOf(const MainScene& scene, ViewKind kind);
 
 }  // namespace zelmor

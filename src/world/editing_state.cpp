@@ -5,7 +5,7 @@
 namespace zelmor {
 
 EditingState::EditingState(TGLBaseSceneObject& world, std::vector<TGLBaseSceneObject*> fixedObjects)
-    : World(&world), GroupeCourant(&world), ObjetsFixes(std::move(fixedObjects)) {}
+    : ObjetsFixes(std::move(fixedObjects)), world_(&world), groupeCourant_(&world) {}
 
 bool EditingState::IsFixed(const TGLBaseSceneObject& object) const {
   return std::find(ObjetsFixes.begin(), ObjetsFixes.end(), &object) != ObjetsFixes.end();

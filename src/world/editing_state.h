@@ -22,17 +22,30 @@ struct Clipboard {
   std::vector<std::filesystem::path> modelPaths;
 };
 
+// The held keys the frame loop polls and the mouse state of the views: input, not part of what
+// the commands edit.
+struct ViewInput {
+  bool ToucheMaj = false;
+  bool ToucheC = false;
+  glm::vec3 PointReference{0};
+  int LastMouseX = 0;
+  int LastMouseY = 0;
+  bool ClicEnAttente = false;
+};
+
 // What every editing command shares besides the selection: the world, the editing context, the
-// busy flag, the held keys the frame loop polls and the mouse state of the views.
+// object clipboard and the busy flag.
 class EditingState {
  public:
   // GroupeCourant starts at the world; the fixed objects are never selected by a click.
   EditingState(TGLBaseSceneObject& world, std::vector<TGLBaseSceneObject*> fixedObjects);
 
-  TGLBaseSceneObject* World;
+  TGLBaseSceneObject* World() { return world_; }
+  const TGLBaseSceneObject* World() const { return world_; }
   // The editing context: the world or a joined group. Changed through the session, which
   // announces it.
-  TGLBaseSceneObject* GroupeCourant;
+  TGLBaseSceneObject* GroupeCourant() { return groupeCourant_; }
+  const TGLBaseSceneObject* GroupeCourant() const { return groupeCourant_; }
   std::vector<TGLBaseSceneObject*> ObjetsFixes;
   Clipboard PressePapiers;
 
@@ -41,20 +54,14 @@ class EditingState {
   // A command holds the editor (as opposed to the editor resting while another program or the
   // object chooser has the user's attention).
   bool CommandRunning() const { return commands_ > 0; }
-  bool ToucheMaj = false;
-  bool ToucheC = false;
-  // Which use the slider and number dialogs serve: 0 transparency, 1 torus radius, 2 scale all.
-  int ModeDialogue = 0;
-
-  glm::vec3 PointReference{0};
-  int LastMouseX = 0;
-  int LastMouseY = 0;
-  bool ClicEnAttente = false;
 
   bool IsFixed(const TGLBaseSceneObject& object) const;
 
  private:
   friend class BusyGuard;
+  friend class EditorSession;
+  TGLBaseSceneObject* world_;
+  TGLBaseSceneObject* groupeCourant_;
   int busy_ = 0;
   int commands_ = 0;
 };

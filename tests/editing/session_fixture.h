@@ -4,6 +4,7 @@
 
 #include "animation/obj_animations.h"
 #include "editing/editor_session.h"
+#include "editing/session_writes.h"
 #include "persistence/xml_document.h"
 #include "scene/object_streaming.h"
 #include "world/texts.h"
@@ -15,14 +16,14 @@ namespace zelmor::test {
 inline std::string WorldBytes(EditorSession& session) {
   std::string bytes;
   std::vector<TGLBaseSceneObject*> marked;
-  for (TGLBaseSceneObject* o : session.Selected().Objects()) {
+  for (TGLBaseSceneObject* o : Write(session).Selected().Objects()) {
     o->ShowAxes = false;
     marked.push_back(o);
   }
-  for (const auto& child : session.World().Children()) bytes += WriteObjectStream(*child);
+  for (const auto& child : Write(session).World().Children()) bytes += WriteObjectStream(*child);
   for (TGLBaseSceneObject* o : marked) o->ShowAxes = true;
   TGmXML document;
-  session.Animations().WriteXml(document);
+  Write(session).Animations().WriteXml(document);
   return bytes + "\n" + document.XmlText();
 }
 

@@ -11,6 +11,7 @@
 #include "editing/editor_session.h"
 #include "editing/object_commands.h"
 #include "editing/session_fixture.h"
+#include "editing/session_writes.h"
 #include "editing/world_edits.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -19,12 +20,12 @@ namespace zelmor::test {
 namespace {
 
 TObjAnimation& Anim(EditorSession& s, int i) {
-  return s.Animations().Animations[static_cast<std::size_t>(i)];
+  return Write(s).Animations().Animations[static_cast<std::size_t>(i)];
 }
 
 // Moves an object so that the next capture differs from the last.
 void Nudge(EditorSession& s, int child, float dx) {
-  TGLBaseSceneObject& o = s.World().Child(child);
+  TGLBaseSceneObject& o = Write(s).World().Child(child);
   SetPlacement(s, o, MovedBy(o, {dx, 0, 0}));
 }
 
@@ -35,7 +36,7 @@ void BuildTwoAnimations(EditorSession& s) {
   s.SetTexts(&CommandTexts());
   NouvelObjet(s, "mo_Cube");
   NouvelObjet(s, "mo_Sphere");
-  s.Selected().Clear();
+  Write(s).Selected().Clear();
   NouvelleAnimation(s);
   for (int k = 0; k < 2; ++k) {
     Nudge(s, 0, 1);
@@ -59,7 +60,7 @@ class AnimationCommands : public ::testing::Test {
 TEST_F(AnimationCommands, NewAnimationsAreNumberedAndStartWithOneFrame) {
   EditorSession s;
   for (int i = 0; i < 3; ++i) NouvelleAnimation(s);
-  ASSERT_EQ(s.Animations().Count(), 3);
+  ASSERT_EQ(Write(s).Animations().Count(), 3);
   EXPECT_EQ(Anim(s, 0).Nom, "Nouvelle Animation");
   EXPECT_EQ(Anim(s, 1).Nom, "Nouvelle Animation1");
   EXPECT_EQ(Anim(s, 2).Nom, "Nouvelle Animation2");
@@ -72,7 +73,7 @@ TEST_F(AnimationCommands, AddFrameOnNoAnimationMakesOneThenAppendsToTheCurrentOn
   EditorSession s;
   NouvelObjet(s, "mo_Cube");
   AjouteFrame(s);
-  ASSERT_EQ(s.Animations().Count(), 1);
+  ASSERT_EQ(Write(s).Animations().Count(), 1);
   EXPECT_EQ(Anim(s, 0).Nom, "Nouvelle Animation");
   EXPECT_EQ(Anim(s, 0).Frames.size(), 1u);
   Nudge(s, 0, 3);
@@ -201,7 +202,7 @@ TEST_F(AnimationCommands, EveryCommandUndoesAndRedoesExactly) {
     const AnimationNode node = s.AnimationCursor();
     ASSERT_NE(after, before);
     ASSERT_EQ(s.Undo().UndoCount(), 1u);
-    EXPECT_TRUE(ValidNode(s.Animations(), node) || node.Animation < 0);
+    EXPECT_TRUE(ValidNode(Write(s).Animations(), node) || node.Animation < 0);
     s.Undo().Undo();
     EXPECT_EQ(WorldBytes(s), before);
     EXPECT_EQ(s.AnimationCursor(), c.node);
@@ -289,8 +290,8 @@ TEST_F(AnimationCommands, DropsMoveAsTheModelMovesItems) {
     DeposeNoeud(a, target);
     const int tf = target.Frame >= 0 ? target.Frame
                                      : static_cast<int>(Anim(b, target.Animation).Frames.size());
-    b.Animations().MoveItem(source.Animation, source.Frame < 0 ? 0 : source.Frame,
-                            source.Frame < 0 ? -1 : tf, target.Animation);
+    Write(b).Animations().MoveItem(source.Animation, source.Frame < 0 ? 0 : source.Frame,
+                                   source.Frame < 0 ? -1 : tf, target.Animation);
     EXPECT_EQ(WorldBytes(a), WorldBytes(b));
   }
 }
@@ -303,7 +304,7 @@ void BuildRing(EditorSession& s) {
   NouvelObjet(s, "mo_Cube");
   for (const char* name : {"A", "B", "C", "D"}) {
     NouvelleAnimation(s);
-    s.SetAnimationCursor({s.Animations().Count() - 1, -1});
+    s.SetAnimationCursor({Write(s).Animations().Count() - 1, -1});
     RenommeAnimation(s, name);
   }
   for (int k = 0; k < 3; ++k) {
@@ -326,9 +327,9 @@ void BuildRing(EditorSession& s) {
 // duration of its sound frame (0 without a sound): what must not change when others move.
 std::vector<std::string> Links(EditorSession& s) {
   std::vector<std::string> links;
-  for (const TObjAnimation& a : s.Animations().Animations) {
+  for (const TObjAnimation& a : Write(s).Animations().Animations) {
     const std::string next =
-        s.Animations().ValidAnimation(a.Suivante) ? Anim(s, a.Suivante).Nom : "-";
+        Write(s).Animations().ValidAnimation(a.Suivante) ? Anim(s, a.Suivante).Nom : "-";
     const int sound =
         a.ValidFrame(a.NumFrameSon) ? a.Frames[static_cast<std::size_t>(a.NumFrameSon)].Duree : 0;
     links.push_back(a.Nom + ">" + next + "~" + std::to_string(sound));
@@ -393,51 +394,55 @@ TEST_F(AnimationCommands, PlaybackTicksAnnounceTheObjectsTheyMove) {
   SelectionneNoeud(session, {0, 0}, false);
   session.Events().Subscribe(counter);
   DemarreLecture(session);
-  EXPECT_TRUE(session.Animations().Compacted);
+  EXPECT_TRUE(Write(session).Animations().Compacted);
   const auto tick = [&](double now, int changed, int frame, float x) {
     SCOPED_TRACE(now);
     EXPECT_EQ(AvanceLecture(session, now).Frame, frame);
     EXPECT_EQ(counter.changed, changed);
-    EXPECT_EQ(session.World().Child(0).Position.X(), x);
+    EXPECT_EQ(Write(session).World().Child(0).Position.X(), x);
   };
   tick(10.0, 0, 0, 0.0f);     // the frame starts: nothing moves
   tick(10.5, 1, 0, 0.5f);     // half-way to frame 1
   tick(10.5002, 1, 0, 0.5f);  // less than a thousandth of the frame
   tick(11.2, 2, 1, 1.0f);     // frame 1 is shown
+  // Choosing another animation while playing jumps to it, announced as a tick is.
+  SelectionneNoeud(session, {1, -1}, true);
+  EXPECT_EQ(counter.changed, 3);
+  EXPECT_EQ(session.World().Child(0).Position.X(), 2.0f);
   ArreteLecture(session);
-  EXPECT_FALSE(session.Animations().Compacted);
-  EXPECT_EQ(session.World().Child(0).Position.X(), 1.0f);
+  EXPECT_FALSE(Write(session).Animations().Compacted);
+  EXPECT_EQ(Write(session).World().Child(0).Position.X(), 2.0f);  // stays where playback left it
   session.Events().Unsubscribe(counter);
 }
 
 TEST_F(AnimationCommands, SelectingANodeShowsItsFrameAndIsNoStep) {
   RecordingSound sound;
-  session.Animations().SetSoundOutput(&sound);
+  Write(session).Animations().SetSoundOutput(&sound);
   SelectionneNoeud(session, {0, 2}, false);
-  EXPECT_EQ(session.World().Child(0).Position.X(), 2.0f);
+  EXPECT_EQ(Write(session).World().Child(0).Position.X(), 2.0f);
   SelectionneNoeud(session, {0, -1}, false);
-  EXPECT_EQ(session.World().Child(0).Position.X(), 0.0f);
+  EXPECT_EQ(Write(session).World().Child(0).Position.X(), 0.0f);
   EXPECT_EQ(session.AnimationCursor(), (AnimationNode{0, -1}));
   EXPECT_TRUE(sound.played.empty());
   SelectionneNoeud(session, {0, 1}, false);  // the sound frame
   EXPECT_EQ(sound.played.size(), 1u);
   EXPECT_FALSE(session.Undo().CanUndo());
-  session.Animations().SetSoundOutput(nullptr);
+  Write(session).Animations().SetSoundOutput(nullptr);
 }
 
 // States held by undo steps forget objects that leave the world for good, as the model does.
 TEST_F(AnimationCommands, HeldStatesForgetDiscardedObjects) {
-  RemoveObjects(session, {&session.World().Child(0)});
+  RemoveObjects(session, {&Write(session).World().Child(0)});
   session.SetAnimationCursor({0, -1});
   dialogs.Queue(true);
   Supprimer(session, dialogs);
   session.Undo().SetByteLimit(1);  // only the deletion stays: the cube is gone for good
   ASSERT_EQ(session.Undo().UndoCount(), 1u);
   session.Undo().Undo();
-  ASSERT_EQ(session.Animations().Count(), 2);
+  ASSERT_EQ(Write(session).Animations().Count(), 2);
   for (const TObjFrame& f : Anim(session, 0).Frames) {
     ASSERT_EQ(f.Components.size(), 1u);
-    EXPECT_EQ(f.Components[0].SceneObject, &session.World().Child(0));
+    EXPECT_EQ(f.Components[0].SceneObject, &Write(session).World().Child(0));
   }
   EXPECT_NE(WorldBytes(session).find("Sphere"), std::string::npos);
 }
@@ -449,10 +454,10 @@ TEST(AnimationTime, FrameTimeAddsDurationsAtTheAnimationsSpeed) {
   AjouteFrame(s);
   Anim(s, 0).Frames[0].Duree = 500;
   Anim(s, 0).Frames[1].Duree = 1500;
-  EXPECT_DOUBLE_EQ(FrameTime(s.Animations(), 0, 0), 0.0);
-  EXPECT_DOUBLE_EQ(FrameTime(s.Animations(), 0, 2), 2.0);
+  EXPECT_DOUBLE_EQ(FrameTime(Write(s).Animations(), 0, 0), 0.0);
+  EXPECT_DOUBLE_EQ(FrameTime(Write(s).Animations(), 0, 2), 2.0);
   Anim(s, 0).Vitesse = 2;
-  EXPECT_DOUBLE_EQ(FrameTime(s.Animations(), 0, 2), 1.0);
+  EXPECT_DOUBLE_EQ(FrameTime(Write(s).Animations(), 0, 2), 1.0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
+#include "editing/session_writes.h"
 
 namespace zelmor::test {
 namespace {
@@ -19,20 +20,20 @@ TEST(BusyGuard, TheFlagEndsWithTheLastGuardWhateverTheOrder) {
     std::optional<BusyGuard> command;
     resting.emplace(session, BusyReason::kResting);
     command.emplace(session);
-    EXPECT_TRUE(session.State().Occupe());
-    EXPECT_TRUE(session.State().CommandRunning());
+    EXPECT_TRUE(Write(session).State().Occupe());
+    EXPECT_TRUE(Write(session).State().CommandRunning());
     if (firstEndsFirst) {
       resting.reset();
-      EXPECT_TRUE(session.State().Occupe());
+      EXPECT_TRUE(Write(session).State().Occupe());
       command.reset();
     } else {
       command.reset();
-      EXPECT_TRUE(session.State().Occupe());
-      EXPECT_FALSE(session.State().CommandRunning());
+      EXPECT_TRUE(Write(session).State().Occupe());
+      EXPECT_FALSE(Write(session).State().CommandRunning());
       resting.reset();
     }
-    EXPECT_FALSE(session.State().Occupe()) << "first ends first: " << firstEndsFirst;
-    EXPECT_FALSE(session.State().CommandRunning());
+    EXPECT_FALSE(Write(session).State().Occupe()) << "first ends first: " << firstEndsFirst;
+    EXPECT_FALSE(Write(session).State().CommandRunning());
     EXPECT_EQ(cursors, 0);
   }
 }
@@ -44,7 +45,7 @@ TEST(BusyGuard, AnErrorInsideTheScopeEndsItsGuard) {
     throw 1;
   } catch (int) {
   }
-  EXPECT_FALSE(session.State().Occupe());
+  EXPECT_FALSE(Write(session).State().Occupe());
 }
 
 }  // namespace

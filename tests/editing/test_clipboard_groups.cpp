@@ -8,6 +8,7 @@
 #include "editing/object_commands.h"
 #include "editing/scene_commands.h"
 #include "editing/session_fixture.h"
+#include "editing/session_writes.h"
 #include "editing/world_edits.h"
 #include "scene/primitives.h"
 #include "support/scripted_dialogs.h"
@@ -26,15 +27,15 @@ class ClipboardGroupsTest : public ::testing::Test {
     return names;
   }
   void Select(std::vector<TGLBaseSceneObject*> objects) {
-    session.Selected().Clear();
-    session.Selected().SelectMany(objects);
+    Write(session).Selected().Clear();
+    Write(session).Selected().SelectMany(objects);
   }
   // A frame of every object of the world, as the animation window adds one.
   void AddFrame() {
-    TObjAnimations& animations = session.Animations();
+    TObjAnimations& animations = Write(session).Animations();
     if (animations.Count() == 0) animations.AddAnimation("walk");
     TObjFrame frame;
-    for (const auto& child : session.World().Children()) frame.AddObject(*child);
+    for (const auto& child : Write(session).World().Children()) frame.AddObject(*child);
     animations.Animations[0].Frames.push_back(frame);
   }
   void ExpectUndoRedo(const std::string& before) {
@@ -58,10 +59,10 @@ TEST_F(ClipboardGroupsTest, PasteGivesFreshNamesEachTimeAndSelectsThePasted) {
   const std::string before = WorldBytes(session);
   Paste(session, dialogs);
   Paste(session, dialogs);
-  EXPECT_EQ(Names(session.World()), (std::vector<std::string>{"Cube", "Cube1", "Cube2"}));
-  EXPECT_EQ(session.Selected().Objects(),
-            std::vector<TGLBaseSceneObject*>{&session.World().Child(2)});
-  EXPECT_EQ(session.World().Child(2).Position.AsAffine(), glm::vec3(1, 2, 3));
+  EXPECT_EQ(Names(Write(session).World()), (std::vector<std::string>{"Cube", "Cube1", "Cube2"}));
+  EXPECT_EQ(Write(session).Selected().Objects(),
+            std::vector<TGLBaseSceneObject*>{&Write(session).World().Child(2)});
+  EXPECT_EQ(Write(session).World().Child(2).Position.AsAffine(), glm::vec3(1, 2, 3));
   EXPECT_FALSE(cube.ShowAxes);
   EXPECT_EQ(session.Undo().UndoCount(), 3u);
   session.Undo().Undo();
@@ -77,24 +78,24 @@ TEST_F(ClipboardGroupsTest, ClipboardRoundTripAcrossGroupLevels) {
   Select({&group});
   CopySelection(session);
   Paste(session, dialogs);
-  EXPECT_EQ(Names(session.World()), (std::vector<std::string>{"Cube", "Tore", "Cube1"}));
-  EXPECT_EQ(Names(session.World().Child(2)), std::vector<std::string>{"Sphere1"});
+  EXPECT_EQ(Names(Write(session).World()), (std::vector<std::string>{"Cube", "Tore", "Cube1"}));
+  EXPECT_EQ(Names(Write(session).World().Child(2)), std::vector<std::string>{"Sphere1"});
   EXPECT_EQ(Names(group), std::vector<std::string>{"Sphere"});
   // Two objects pasted inside a joined group: both land there, the first one the main object.
   Select({&other, &group});
   CopySelection(session);
-  session.SetGroupeCourant(session.World().Child(2));
+  session.SetGroupeCourant(Write(session).World().Child(2));
   Paste(session, dialogs);
-  EXPECT_EQ(Names(session.World().Child(2)),
+  EXPECT_EQ(Names(Write(session).World().Child(2)),
             (std::vector<std::string>{"Sphere1", "Tore1", "Cube2"}));
-  EXPECT_EQ(Names(session.World().Child(2).Child(2)), std::vector<std::string>{"Sphere2"});
-  ASSERT_EQ(session.Selected().Size(), 2u);
-  EXPECT_EQ(session.Selected().Main()->Name, "Tore1");
+  EXPECT_EQ(Names(Write(session).World().Child(2).Child(2)), std::vector<std::string>{"Sphere2"});
+  ASSERT_EQ(Write(session).Selected().Size(), 2u);
+  EXPECT_EQ(Write(session).Selected().Main()->Name, "Tore1");
   // And copied from inside the group back out to the world.
   CopySelection(session);
   SeparateFromGroup(session);
   Paste(session, dialogs);
-  EXPECT_EQ(Names(session.World()),
+  EXPECT_EQ(Names(Write(session).World()),
             (std::vector<std::string>{"Cube", "Tore", "Cube1", "Tore2", "Cube3"}));
 }
 
@@ -134,20 +135,20 @@ TEST_F(ClipboardGroupsTest, APastedModelLoadsItsMeshOnceTheOriginalIsGone) {
     dialogs.Queue(stl);
     ImporterFichier(session, dialogs, "Import");
     ASSERT_EQ(dialogs.Messages().size(), 0u);
-    TGLBaseSceneObject* original = session.Selected().Main();
+    TGLBaseSceneObject* original = Write(session).Selected().Main();
     ASSERT_NE(original, nullptr);
     if (grouped) {
       TGLBaseSceneObject& box = NouvelObjet(session, "mo_Cube");
       Select({original, &box});
       GroupSelection(session);
-      original = session.Selected().Main();
+      original = Write(session).Selected().Main();
     }
     CopySelection(session);
     dialogs.Queue(true);
     DeleteSelection(session, dialogs);  // with Copy before it: a cut
     Paste(session, dialogs);
     EXPECT_TRUE(dialogs.Messages().empty());
-    TGLBaseSceneObject* pasted = session.Selected().Main();
+    TGLBaseSceneObject* pasted = Write(session).Selected().Main();
     ASSERT_NE(pasted, nullptr);
     const auto* model = As<TMyFreeForm>(grouped ? &pasted->Child(1) : pasted);
     ASSERT_NE(model, nullptr);
@@ -171,22 +172,22 @@ TEST_F(ClipboardGroupsTest, GroupKeepsPlacesAndReversesTheSelectionOrder) {
   Select({&a, &b, &c});
   const std::string before = WorldBytes(session);
   GroupSelection(session);
-  ASSERT_EQ(session.World().Count(), 2);
-  TGLBaseSceneObject& group = session.World().Child(1);
+  ASSERT_EQ(Write(session).World().Count(), 2);
+  TGLBaseSceneObject& group = Write(session).World().Child(1);
   EXPECT_EQ(group.Name, "Groupe");
   EXPECT_EQ(Names(group), (std::vector<std::string>{"Tore", "Sphere", "Cube"}));
-  EXPECT_EQ(session.Selected().Objects(), std::vector<TGLBaseSceneObject*>{&group});
+  EXPECT_EQ(Write(session).Selected().Objects(), std::vector<TGLBaseSceneObject*>{&group});
   EXPECT_EQ(b.AbsolutePosition(), glm::vec3(2, 5, -1));
   // The frames follow: the members' states under a state of the group, played as before.
-  for (const TObjFrame& frame : session.Animations().Animations[0].Frames) {
+  for (const TObjFrame& frame : Write(session).Animations().Animations[0].Frames) {
     ASSERT_EQ(frame.Components.size(), 2u);
     EXPECT_EQ(frame.Components[1].SceneObject, &group);
     ASSERT_EQ(frame.Components[1].Children.size(), 3u);
     EXPECT_EQ(frame.Components[1].Children[1].SceneObject, &b);
   }
-  session.Animations().GoToFrame(0, 0);
+  Write(session).Animations().GoToFrame(0, 0);
   EXPECT_EQ(b.AbsolutePosition(), glm::vec3(2, 0, -1));
-  session.Animations().GoToFrame(0, 1);
+  Write(session).Animations().GoToFrame(0, 1);
   EXPECT_EQ(session.Undo().UndoCount(), 7u);
   ExpectUndoRedo(before);
 }
@@ -197,7 +198,7 @@ TEST_F(ClipboardGroupsTest, UngroupPutsNewObjectsWhereTheMembersStood) {
   SetPlacement(session, box, MovedBy(box, {1, 0, 0}));
   Select({&box, &ball});
   GroupSelection(session);
-  TGLBaseSceneObject& group = *session.Selected().Main();
+  TGLBaseSceneObject& group = *Write(session).Selected().Main();
   Placement p = Placement::Of(group);
   p.scale = {2, 2, 2, 0};
   p.position = {0, 3, 0, 1};
@@ -208,24 +209,24 @@ TEST_F(ClipboardGroupsTest, UngroupPutsNewObjectsWhereTheMembersStood) {
   const glm::vec3 boxLooks = box.AbsoluteDirection();
   const std::string before = WorldBytes(session);
   Ungroup(session, dialogs);
-  EXPECT_EQ(Names(session.World()), (std::vector<std::string>{"Cube1", "Sphere1"}));
-  const TGLBaseSceneObject& copy = session.World().Child(0);
+  EXPECT_EQ(Names(Write(session).World()), (std::vector<std::string>{"Cube1", "Sphere1"}));
+  const TGLBaseSceneObject& copy = Write(session).World().Child(0);
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(copy.Position.AsAffine()[i], boxAt[i], 1e-5);
     EXPECT_NEAR(copy.Direction.AsAffine()[i], boxLooks[i], 1e-5);
   }
   EXPECT_EQ(glm::vec3(copy.Scale.AsVector()), glm::vec3(2));
-  EXPECT_TRUE(session.Selected().Empty());
+  EXPECT_TRUE(Write(session).Selected().Empty());
   // The group's state left the frames, its members' states went to the copies; the clipboard
   // holds the group's first child.
-  const auto& states = session.Animations().Animations[0].Frames[0].Components;
+  const auto& states = Write(session).Animations().Animations[0].Frames[0].Components;
   ASSERT_EQ(states.size(), 2u);
-  EXPECT_EQ(states[0].SceneObject, &session.World().Child(0));
-  EXPECT_EQ(states[1].SceneObject, &session.World().Child(1));
-  EXPECT_TRUE(session.State().PressePapiers.full);
-  EXPECT_EQ(session.State().PressePapiers.recordCount, 1);
+  EXPECT_EQ(states[0].SceneObject, &Write(session).World().Child(0));
+  EXPECT_EQ(states[1].SceneObject, &Write(session).World().Child(1));
+  EXPECT_TRUE(Write(session).State().PressePapiers.full);
+  EXPECT_EQ(Write(session).State().PressePapiers.recordCount, 1);
   Paste(session, dialogs);
-  EXPECT_EQ(session.Selected().Main()->ClassName(), "TGLSphere");
+  EXPECT_EQ(Write(session).Selected().Main()->ClassName(), "TGLSphere");
   session.Undo().Undo();
   ExpectUndoRedo(before);
 }
@@ -262,7 +263,7 @@ TEST_F(ClipboardGroupsTest, UngroupKeepsTheMembersMovingInEveryFrame) {
   AddFrame();
   Select({&box, &ball});
   GroupSelection(session);
-  TGLBaseSceneObject& group = *session.Selected().Main();
+  TGLBaseSceneObject& group = *Write(session).Selected().Main();
   Placement p = Placement::Of(group);
   p.scale = {2, 2, 2, 0};
   p.position = {0, 3, -1, 1};
@@ -272,22 +273,22 @@ TEST_F(ClipboardGroupsTest, UngroupKeepsTheMembersMovingInEveryFrame) {
   const int frames = 3;
   std::vector<std::vector<glm::vec3>> boxAt, ballAt;
   for (int f = 0; f < frames; ++f) {
-    session.Animations().GoToFrame(0, f);
+    Write(session).Animations().GoToFrame(0, f);
     boxAt.push_back(WorldCorners(box));
     ballAt.push_back(WorldCorners(ball));
   }
   const std::string before = WorldBytes(session);
   Ungroup(session, dialogs);
-  ASSERT_EQ(session.World().Count(), 2);
+  ASSERT_EQ(Write(session).World().Count(), 2);
   for (int f = 0; f < frames; ++f) {
     SCOPED_TRACE(f);
-    session.Animations().GoToFrame(0, f);
-    ExpectSameCorners(WorldCorners(OfClass(session.World(), "TGLCube")), boxAt[f]);
-    ExpectSameCorners(WorldCorners(OfClass(session.World(), "TGLSphere")), ballAt[f]);
+    Write(session).Animations().GoToFrame(0, f);
+    ExpectSameCorners(WorldCorners(OfClass(Write(session).World(), "TGLCube")), boxAt[f]);
+    ExpectSameCorners(WorldCorners(OfClass(Write(session).World(), "TGLSphere")), ballAt[f]);
   }
   ExpectUndoRedo(before);
   session.Undo().Undo();
-  session.Animations().GoToFrame(0, 1);
+  Write(session).Animations().GoToFrame(0, 1);
   ExpectSameCorners(WorldCorners(box), boxAt[1]);
 }
 
@@ -306,7 +307,7 @@ TEST_F(ClipboardGroupsTest, UngroupNeverDistortsAMemberOfAnUnevenlyStretchedGrou
     box.SetTurnAngle(c.turn);
     Select({&box});
     GroupSelection(session);
-    TGLBaseSceneObject& group = *session.Selected().Main();
+    TGLBaseSceneObject& group = *Write(session).Selected().Main();
     Placement p = Placement::Of(group);
     p.scale = {2, 1, 1, 0};
     SetPlacement(session, group, p);
@@ -316,8 +317,8 @@ TEST_F(ClipboardGroupsTest, UngroupNeverDistortsAMemberOfAnUnevenlyStretchedGrou
     const std::size_t messages = dialogs.Messages().size();
     Ungroup(session, dialogs);
     if (c.dissolved) {
-      ASSERT_FALSE(Is<TGLDummyCube>(session.World().Child(0)));
-      ExpectSameCorners(WorldCorners(session.World().Child(0)), corners);
+      ASSERT_FALSE(Is<TGLDummyCube>(Write(session).World().Child(0)));
+      ExpectSameCorners(WorldCorners(Write(session).World().Child(0)), corners);
       EXPECT_EQ(dialogs.Messages().size(), messages);
     } else {
       EXPECT_EQ(WorldBytes(session), before);
@@ -336,26 +337,26 @@ TEST_F(ClipboardGroupsTest, UngroupAllFromInsideADissolvedGroupLeavesNoGroup) {
   TGLBaseSceneObject& c = NouvelObjet(session, "mo_Tore");
   Select({&a, &b});
   GroupSelection(session);
-  TGLBaseSceneObject& inner = *session.Selected().Main();
+  TGLBaseSceneObject& inner = *Write(session).Selected().Main();
   Select({&inner, &c});
   GroupSelection(session);
-  TGLBaseSceneObject& outer = *session.Selected().Main();
+  TGLBaseSceneObject& outer = *Write(session).Selected().Main();
   NouvelObjet(session, "mo_Cone");
   AddFrame();
   JoinGroup(session);  // nothing: the cone is no group
-  EXPECT_EQ(session.State().GroupeCourant, &session.World());
+  EXPECT_EQ(Write(session).State().GroupeCourant(), &Write(session).World());
   Select({&outer});
   JoinGroup(session);
   Select({&inner});
   JoinGroup(session);
-  EXPECT_EQ(session.State().GroupeCourant, &inner);
-  EXPECT_TRUE(session.Selected().Empty());
+  EXPECT_EQ(Write(session).State().GroupeCourant(), &inner);
+  EXPECT_TRUE(Write(session).Selected().Empty());
   Select({&b});
   const std::string before = WorldBytes(session);
   UngroupAll(session, dialogs);
-  EXPECT_EQ(session.State().GroupeCourant, &session.World());
-  EXPECT_EQ(session.World().Count(), 4);
-  for (const auto& child : session.World().Children()) {
+  EXPECT_EQ(Write(session).State().GroupeCourant(), &Write(session).World());
+  EXPECT_EQ(Write(session).World().Count(), 4);
+  for (const auto& child : Write(session).World().Children()) {
     EXPECT_FALSE(Is<TGLDummyCube>(*child)) << child->Name;
     EXPECT_EQ(child->Count(), 0);
   }
@@ -364,24 +365,24 @@ TEST_F(ClipboardGroupsTest, UngroupAllFromInsideADissolvedGroupLeavesNoGroup) {
   EXPECT_EQ(session.Undo().UndoCount(), steps - 1);
   EXPECT_EQ(WorldBytes(session), before);
   session.Undo().Redo();
-  EXPECT_EQ(session.World().Count(), 4);
+  EXPECT_EQ(Write(session).World().Count(), 4);
 }
 
 TEST_F(ClipboardGroupsTest, SeparateFromANestedGroupReturnsToTheWorld) {
   TGLBaseSceneObject& a = NouvelObjet(session, "mo_Cube");
   Select({&a});
   GroupSelection(session);
-  TGLBaseSceneObject& inner = *session.Selected().Main();
+  TGLBaseSceneObject& inner = *Write(session).Selected().Main();
   GroupSelection(session);
-  TGLBaseSceneObject& outer = *session.Selected().Main();
+  TGLBaseSceneObject& outer = *Write(session).Selected().Main();
   JoinGroup(session);
   Select({&inner});
   JoinGroup(session);
-  session.Selected().Select(&a, true);
+  Write(session).Selected().Select(&a, true);
   SeparateFromGroup(session);
-  EXPECT_EQ(session.State().GroupeCourant, &session.World());
-  EXPECT_TRUE(session.Selected().Empty());
-  EXPECT_EQ(outer.Parent(), &session.World());
+  EXPECT_EQ(Write(session).State().GroupeCourant(), &Write(session).World());
+  EXPECT_TRUE(Write(session).Selected().Empty());
+  EXPECT_EQ(outer.Parent(), &Write(session).World());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "editing/editor_session.h"
 #include "editing/object_commands.h"
 #include "editing/session_fixture.h"
+#include "editing/session_writes.h"
 #include "scene/primitives.h"
 
 namespace zelmor::test {
@@ -99,8 +100,8 @@ TEST(DragArithmetic, MovesKeepRelativePlacementAndFollowAParentsTransform) {
   auto& a = NouvelObjet(session, "mo_Cube");
   auto& b = NouvelObjet(session, "mo_Cube");
   b.Position.SetPoint({2, 0, 0});
-  session.Selected().Select(&a, true);
-  session.Selected().Select(&b, false);
+  Write(session).Selected().Select(&a, true);
+  Write(session).Selected().Select(&b, false);
   for (int i = 0; i < 20; ++i) MoveSelection(session, {0.1f, 0.2f, 0});
   EXPECT_NEAR(glm::distance(a.AbsolutePosition(), glm::vec3(2, 4, 0)), 0, 1e-4);
   EXPECT_NEAR(glm::distance(b.AbsolutePosition(), glm::vec3(4, 4, 0)), 0, 1e-4);

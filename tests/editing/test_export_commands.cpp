@@ -7,6 +7,7 @@
 #include "editing/file_commands.h"
 #include "editing/object_commands.h"
 #include "editing/session_fixture.h"
+#include "editing/session_writes.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -46,7 +47,7 @@ TEST_F(ExportCommandsTest, ExportsWriteTheirFilesWithoutAStepOrASave) {
   EXPECT_EQ(session.Options.FilesFolder, dir / "out");
   EXPECT_EQ(session.Undo().UndoCount(), 2u);
   EXPECT_TRUE(session.IsModified());
-  EXPECT_TRUE(session.Selected().Empty());
+  EXPECT_TRUE(Write(session).Selected().Empty());
   EXPECT_EQ(WorldBytes(session), world);
 }
 
@@ -96,11 +97,11 @@ TEST_F(ExportCommandsTest, AnExistingFileIsReplacedOnlyAfterYes) {
 
 TEST_F(ExportCommandsTest, VrmlOnlySaysItIsNotDone) {
   const std::string world = WorldBytes(session);
-  session.Selected().Select(&session.World().Child(0), true);
+  Write(session).Selected().Select(&Write(session).World().Child(0), true);
   ExportVrmlCommand(dialogs);
   ExportVrmlCommand(dialogs);
   EXPECT_EQ(dialogs.Messages(), (std::vector<std::string>{"pas fait", "pas fait"}));
-  EXPECT_EQ(session.Selected().Size(), 1u);
+  EXPECT_EQ(Write(session).Selected().Size(), 1u);
   EXPECT_EQ(session.Options.FilesFolder, dir.path());
   EXPECT_EQ(WorldBytes(session), world);
 }

@@ -9,6 +9,7 @@
 #include "editing/file_commands.h"
 #include "editing/object_commands.h"
 #include "editing/session_fixture.h"
+#include "editing/session_writes.h"
 #include "scene/mesh_files.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -47,23 +48,23 @@ TEST_F(FileCommandsTest, SaveAsReopenAndSaveToTheCurrentFile) {
   EXPECT_EQ(dialogs.FileRequests().size(), 1u);
 
   EXPECT_EQ(NouveauMonde(session, true), AnimationWindowChange::Hide);
-  EXPECT_EQ(session.World().Count(), 0);
+  EXPECT_EQ(Write(session).World().Count(), 0);
   EXPECT_FALSE(session.Undo().CanUndo());
   EXPECT_EQ(OuvreMonde(session, dir / "sub" / "world.bjt", dialogs, nullptr, true),
             AnimationWindowChange::Hide);
-  EXPECT_EQ(session.World().Count(), 3);
+  EXPECT_EQ(Write(session).World().Count(), 3);
   EXPECT_FALSE(session.IsModified());
   EXPECT_FALSE(session.Undo().CanUndo());
   EXPECT_NE(WorldBytes(session), saved);
   // The torus was selected when saved; reopened, nothing is.
-  for (const auto& child : session.World().Children()) EXPECT_FALSE(child->ShowAxes);
+  for (const auto& child : Write(session).World().Children()) EXPECT_FALSE(child->ShowAxes);
 }
 
 TEST_F(FileCommandsTest, AnimationsCallForAnm) {
   NouvelObjet(session, "mo_Cube");
-  session.Animations().AddAnimation("walk");
-  session.Animations().Animations[0].Frames.emplace_back();
-  session.Animations().Animations[0].Frames[0].AddObject(session.World().Child(0));
+  Write(session).Animations().AddAnimation("walk");
+  Write(session).Animations().Animations[0].Frames.emplace_back();
+  Write(session).Animations().Animations[0].Frames[0].AddObject(Write(session).World().Child(0));
   session.CurrentFile = dir / "old.bjt";  // the extension no longer fits: save as
   dialogs.Queue(dir / "anim.anm");
   ASSERT_TRUE(Enregistre(session, dialogs));
@@ -74,10 +75,10 @@ TEST_F(FileCommandsTest, AnimationsCallForAnm) {
   std::filesystem::copy_file(dir / "anim.anm", dir / "caps.ANM");
   EXPECT_EQ(OuvreMonde(session, dir / "caps.ANM", dialogs, nullptr, false),
             AnimationWindowChange::Keep);
-  EXPECT_EQ(session.Animations().Count(), 0);
+  EXPECT_EQ(Write(session).Animations().Count(), 0);
   EXPECT_EQ(OuvreMonde(session, dir / "anim.anm", dialogs, nullptr, false),
             AnimationWindowChange::Show);
-  EXPECT_EQ(session.Animations().Count(), 1);
+  EXPECT_EQ(Write(session).Animations().Count(), 1);
 }
 
 TEST_F(FileCommandsTest, OpenDialogsFiltersAndFolders) {
@@ -156,9 +157,9 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndTheModifiedState) {
 
 // A world with one animation of one frame over its objects.
 void Animate(EditorSession& session) {
-  session.Animations().AddAnimation("walk");
-  TObjFrame& frame = session.Animations().Animations[0].Frames.emplace_back();
-  for (const auto& child : session.World().Children()) frame.AddObject(*child);
+  Write(session).Animations().AddAnimation("walk");
+  TObjFrame& frame = Write(session).Animations().Animations[0].Frames.emplace_back();
+  for (const auto& child : Write(session).World().Children()) frame.AddObject(*child);
 }
 
 TEST_F(FileCommandsTest, SaveNeverDropsTheAnimationsABjtHolds) {
@@ -167,15 +168,15 @@ TEST_F(FileCommandsTest, SaveNeverDropsTheAnimationsABjtHolds) {
   dialogs.Queue(dir / "w.bjt");
   ASSERT_TRUE(EnregistreSous(session, dialogs));  // written with its animation
   OuvreMonde(session, dir / "w.bjt", dialogs, nullptr, false);
-  EXPECT_EQ(session.Animations().Count(), 0);  // a .bjt opens without them
+  EXPECT_EQ(Write(session).Animations().Count(), 0);  // a .bjt opens without them
   NouvelObjet(session, "mo_Sphere");
   dialogs.Queue(ScriptedDialogs::Cancel{});
   EXPECT_FALSE(Enregistre(session, dialogs));  // not straight to w.bjt: the dialog asks where
   EXPECT_EQ(dialogs.FileRequests().size(), 2u);
   std::filesystem::copy_file(dir / "w.bjt", dir / "w.anm");
   OuvreMonde(session, dir / "w.anm", dialogs, nullptr, false);
-  EXPECT_EQ(session.Animations().Count(), 1);
-  EXPECT_EQ(session.Animations().Animations[0].Frames.size(), 1u);
+  EXPECT_EQ(Write(session).Animations().Count(), 1);
+  EXPECT_EQ(Write(session).Animations().Animations[0].Frames.size(), 1u);
 
   // A .bjt without animations is still saved straight to itself.
   NouveauMonde(session, false);
@@ -205,8 +206,8 @@ TEST_F(FileCommandsTest, AFailedOpenLeavesTheWorldAsItWas) {
   TGLMaterialLibrary library;
   library.Materials.push_back({"Brick", {}});
   SaveMaterialLibraryFile(library, dir / "other" / "broken.gll");
-  session.Scene().GLMaterialLibrary1.Materials.push_back({"Mine", {}});
-  const std::vector<TGLLibMaterial> materials = session.Scene().GLMaterialLibrary1.Materials;
+  Write(session).Scene().GLMaterialLibrary1.Materials.push_back({"Mine", {}});
+  const std::vector<TGLLibMaterial> materials = Write(session).Scene().GLMaterialLibrary1.Materials;
   NouvelObjet(session, "mo_Cube");
   Animate(session);
   dialogs.Queue(dir / "w.anm");
@@ -225,10 +226,10 @@ TEST_F(FileCommandsTest, AFailedOpenLeavesTheWorldAsItWas) {
     EXPECT_TRUE(session.IsModified());
     EXPECT_EQ(session.CurrentFile, dir / "w.anm");
     EXPECT_EQ(session.Options.FilesFolder, dir.path());
-    EXPECT_EQ(session.Scene().GLMaterialLibrary1.Materials, materials);
+    EXPECT_EQ(Write(session).Scene().GLMaterialLibrary1.Materials, materials);
   }
   session.Undo().Undo();
-  EXPECT_EQ(session.World().Count(), 1);
+  EXPECT_EQ(Write(session).World().Count(), 1);
 }
 
 }  // namespace

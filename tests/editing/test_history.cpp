@@ -15,6 +15,7 @@
 #include "editing/object_commands.h"
 #include "editing/scene_commands.h"
 #include "editing/session_fixture.h"
+#include "editing/session_writes.h"
 #include "editing/world_edits.h"
 #include "scene/primitives.h"
 #include "support/scripted_dialogs.h"
@@ -38,19 +39,20 @@ TEST_F(HistoryTest, TransactionMakesOneStepAndRollbackLeavesNone) {
   }
   EXPECT_EQ(session.Undo().UndoCount(), 1u);
   EXPECT_EQ(session.Undo().UndoName(), "two");
-  EXPECT_EQ(session.World().Count(), 2);
+  EXPECT_EQ(Write(session).World().Count(), 2);
   {
     Transaction step(session.Undo(), "cancelled");
     NouvelObjet(session, "mo_Tore");
-    SetPlacement(session, session.World().Child(0), MovedBy(session.World().Child(0), {1, 2, 3}));
+    SetPlacement(session, Write(session).World().Child(0),
+                 MovedBy(Write(session).World().Child(0), {1, 2, 3}));
     step.Rollback();
   }
   EXPECT_EQ(session.Undo().UndoCount(), 1u);
-  EXPECT_EQ(session.World().Count(), 2);
-  EXPECT_EQ(session.World().Child(0).Position.AsAffine(), glm::vec3(0));
+  EXPECT_EQ(Write(session).World().Count(), 2);
+  EXPECT_EQ(Write(session).World().Child(0).Position.AsAffine(), glm::vec3(0));
   session.Undo().Undo();
   EXPECT_EQ(WorldBytes(session), start);
-  EXPECT_TRUE(session.Selected().Empty());
+  EXPECT_TRUE(Write(session).Selected().Empty());
 }
 
 TEST_F(HistoryTest, AnErrorInsideATransactionPutsEverythingBack) {
@@ -60,7 +62,8 @@ TEST_F(HistoryTest, AnErrorInsideATransactionPutsEverythingBack) {
       {
         Transaction step(session.Undo(), "fails");
         NouvelObjet(session, "mo_Cone");
-        SetProperty(session, session.World().Child(0), "NoSuchProperty", StreamValue::Integer(1));
+        SetProperty(session, Write(session).World().Child(0), "NoSuchProperty",
+                    StreamValue::Integer(1));
       },
       std::invalid_argument);
   EXPECT_EQ(WorldBytes(session), before);
@@ -91,14 +94,14 @@ TEST_F(HistoryTest, MemoryBoundDropsOldestSteps) {
   EXPECT_GT(session.Undo().UndoCount(), 0u);
   EXPECT_LE(session.Undo().Bytes(), 4000u);
   while (session.Undo().CanUndo()) session.Undo().Undo();
-  EXPECT_GT(session.World().Count(), 0);  // the dropped steps cannot be undone
+  EXPECT_GT(Write(session).World().Count(), 0);  // the dropped steps cannot be undone
   EXPECT_TRUE(session.IsModified());
 }
 
 TEST_F(HistoryTest, DragOfManyMovesFoldsIntoOneSmallEdit) {
   for (int i = 0; i < 20; ++i) NouvelObjet(session, "mo_Cube");
-  TGLBaseSceneObject& cube = session.World().Child(3);
-  session.Selected().Select(&cube, true);
+  TGLBaseSceneObject& cube = Write(session).World().Child(3);
+  Write(session).Selected().Select(&cube, true);
   const std::size_t before = session.Undo().Bytes();
   {
     Transaction drag(session.Undo(), "move");
@@ -115,60 +118,61 @@ TEST_F(HistoryTest, DragOfManyMovesFoldsIntoOneSmallEdit) {
 TEST_F(HistoryTest, AnimationStatesFollowRemovedObjects) {
   NouvelObjet(session, "mo_Cube");
   NouvelObjet(session, "mo_Sphere");
-  TObjAnimations& animations = session.Animations();
+  TObjAnimations& animations = Write(session).Animations();
   animations.AddAnimation("walk");
   TObjFrame frame;
-  for (const auto& child : session.World().Children()) frame.AddObject(*child);
+  for (const auto& child : Write(session).World().Children()) frame.AddObject(*child);
   animations.Animations[0].Frames.push_back(frame);
-  RemoveObjects(session, {&session.World().Child(0)});
+  RemoveObjects(session, {&Write(session).World().Child(0)});
   EXPECT_EQ(animations.Animations[0].Frames[0].Components.size(), 2u);
   animations.GoToFrame(0, 0);  // applies states to a detached but living object
   session.Undo().Clear();      // the removal can no longer be undone
   ASSERT_EQ(animations.Animations[0].Frames[0].Components.size(), 1u);
   EXPECT_EQ(animations.Animations[0].Frames[0].Components[0].SceneObject,
-            &session.World().Child(0));
+            &Write(session).World().Child(0));
 }
 
 // One of the scene menu's commands on random objects of the editing context.
 void SceneCommandOp(EditorSession& s, ScriptedDialogs& dialogs, const TempDir& dir, int op,
                     std::mt19937& random) {
-  TGLBaseSceneObject& context = *s.State().GroupeCourant;
+  TGLBaseSceneObject& context = *Write(s).State().GroupeCourant();
   auto pick = [&]() -> TGLBaseSceneObject* {
     return context.Count() ? &context.Child(static_cast<int>(random() % context.Count())) : nullptr;
   };
   auto selectSome = [&] {
-    s.Selected().Clear();
+    Write(s).Selected().Clear();
     const int n = 1 + static_cast<int>(random() % 3);
-    for (int k = 0; k < n; ++k) s.Selected().Select(pick(), false);
+    for (int k = 0; k < n; ++k) Write(s).Selected().Select(pick(), false);
   };
   switch (op) {
     case 9:
       selectSome();
-      if (s.Selected().Empty()) break;
+      if (Write(s).Selected().Empty()) break;
       dialogs.Queue(Rgba8{static_cast<std::uint8_t>(random() % 256), 10, 200, 255});
       ObjectColor(s, dialogs);
       break;
     case 10:
       selectSome();
-      if (s.Selected().Empty()) break;
+      if (Write(s).Selected().Empty()) break;
       dialogs.Queue(SliderScript{{static_cast<int>(random() % 101), 37}, random() % 3 == 0});
       Transparency(s, dialogs);
       break;
     case 11:
       selectSome();
-      if (!Is<TGLTorus>(*(s.Selected().Main() ? s.Selected().Main() : &context))) break;
+      if (!Is<TGLTorus>(*(Write(s).Selected().Main() ? Write(s).Selected().Main() : &context)))
+        break;
       dialogs.Queue(SliderScript{{static_cast<int>(random() % 101)}, random() % 3 == 0});
       ToreMinorRadius(s, dialogs);
       break;
     case 12:
       selectSome();
-      if (s.Selected().Empty()) break;
+      if (Write(s).Selected().Empty()) break;
       dialogs.Queue(random() % 4 != 0);
       DeleteSelection(s, dialogs);
       break;
     case 13:
       selectSome();
-      if (s.Selected().Empty()) break;
+      if (Write(s).Selected().Empty()) break;
       dialogs.Queue(std::string(random() % 2 ? "Sphere" : "Renamed"));
       RenameObject(s, dialogs);
       break;
@@ -187,7 +191,7 @@ void SceneCommandOp(EditorSession& s, ScriptedDialogs& dialogs, const TempDir& d
       GroupSelection(s);
       break;
     case 17:
-      s.Selected().Select(pick(), true);
+      Write(s).Selected().Select(pick(), true);
       Ungroup(s, dialogs);
       break;
     case 18:
@@ -195,13 +199,13 @@ void SceneCommandOp(EditorSession& s, ScriptedDialogs& dialogs, const TempDir& d
       break;
     case 19:
       selectSome();
-      if (s.Selected().Empty()) break;
+      if (Write(s).Selected().Empty()) break;
       dialogs.Queue(dir / "import.bjt");  // any file that opens stands for a picture here
       ObjectTexture(s, dialogs, random() % 2 == 0);
       break;
     default:
       if (random() % 2) {
-        s.Selected().Select(pick(), true);
+        Write(s).Selected().Select(pick(), true);
         JoinGroup(s);
       } else {
         SeparateFromGroup(s);
@@ -226,14 +230,14 @@ struct Kept {
 };
 
 Kept KeptOf(EditorSession& s) {
-  return Kept{s.Scene().GLMaterialLibrary1.Materials};
+  return Kept{Write(s).Scene().GLMaterialLibrary1.Materials};
 }
 
 // Every name borne in the world is counted once per object that bears it, and no other name; the
 // editing context is the world or a group inside it.
 ::testing::AssertionResult NamesFollowTheWorld(EditorSession& s) {
-  const TGLBaseSceneObject* context = s.State().GroupeCourant;
-  while (context && context != &s.World()) context = context->Parent();
+  const TGLBaseSceneObject* context = Write(s).State().GroupeCourant();
+  while (context && context != &Write(s).World()) context = context->Parent();
   if (!context) return ::testing::AssertionFailure() << "the editing context left the world";
   std::map<std::string, int> borne;
   std::function<void(const TGLBaseSceneObject&)> walk = [&](const TGLBaseSceneObject& o) {
@@ -242,14 +246,14 @@ Kept KeptOf(EditorSession& s) {
       walk(*child);
     }
   };
-  walk(s.World());
+  walk(Write(s).World());
   for (const auto& [name, count] : borne)
-    if (s.Names().Count(name) != count)
+    if (Write(s).Names().Count(name) != count)
       return ::testing::AssertionFailure()
-             << name << " counted " << s.Names().Count(name) << ", borne " << count;
-  if (s.Names().Size() != borne.size())
+             << name << " counted " << Write(s).Names().Count(name) << ", borne " << count;
+  if (Write(s).Names().Size() != borne.size())
     return ::testing::AssertionFailure()
-           << s.Names().Size() << " names counted, " << borne.size() << " borne";
+           << Write(s).Names().Size() << " names counted, " << borne.size() << " borne";
   return ::testing::AssertionSuccess();
 }
 
@@ -266,7 +270,7 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
     other.SetTexts(&CommandTexts());
     NouvelObjet(other, "mo_Cube");
     NouvelObjet(other, "mo_Teapot");
-    other.Selected().Clear();  // the file carries no selection marks
+    Write(other).Selected().Clear();  // the file carries no selection marks
     ASSERT_TRUE(WriteWorld(other, dialogs, dir / "import.bjt"));
   }
   WriteFile(dir / "sound.wav", MakeWav(10, 'r'));
@@ -280,10 +284,10 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
     // objects away or group them have states to carry.
     if (sequences % 2 == 0) {
       for (int k = 0; k < 3; ++k) NouvelObjet(s, Primitives()[random() % 8].item);
-      s.Animations().AddAnimation("walk");
+      Write(s).Animations().AddAnimation("walk");
       TObjFrame frame;
-      for (const auto& child : s.World().Children()) frame.AddObject(*child);
-      s.Animations().Animations[0].Frames.push_back(frame);
+      for (const auto& child : Write(s).World().Children()) frame.AddObject(*child);
+      Write(s).Animations().Animations[0].Frames.push_back(frame);
       s.Undo().Clear();
     }
     const std::string start = WorldBytes(s);
@@ -295,7 +299,7 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
       return moved ? AnimationPart(a) == AnimationPart(b) : a == b;
     };
     auto anyNode = [&]() -> AnimationNode {
-      TObjAnimations& m = s.Animations();
+      TObjAnimations& m = Write(s).Animations();
       if (m.Count() == 0) return {};
       const int a = static_cast<int>(random() % static_cast<unsigned>(m.Count()));
       const auto frames = m.Animations[static_cast<std::size_t>(a)].Frames.size();
@@ -303,13 +307,13 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
     };
     auto currentHasSound = [&] {
       const int a = s.AnimationCursor().Animation;
-      return s.Animations().ValidAnimation(a) &&
-             s.Animations().Animations[static_cast<std::size_t>(a)].NumFrameSon >= 0;
+      return Write(s).Animations().ValidAnimation(a) &&
+             Write(s).Animations().Animations[static_cast<std::size_t>(a)].NumFrameSon >= 0;
     };
     std::string ops;  // for the failure message
     const int length = 1 + static_cast<int>(random() % 12);
     for (int i = 0; i < length; ++i) {
-      auto& world = s.World();
+      auto& world = Write(s).World();
       ScriptedDialogs d;
       const int op = static_cast<int>(random() % 34);
       ops += " " + std::to_string(op);
@@ -330,20 +334,20 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
           break;
         case 4:
           if (auto* o = any()) {
-            s.Selected().Select(o, true);
+            Write(s).Selected().Select(o, true);
             Transaction drag(s.Undo(), "move");
             for (int k = 0; k < 3; ++k) MoveSelection(s, {0.5f, -0.25f, 1.0f});
           }
           break;
         case 5:
           if (auto* o = any()) {
-            s.Selected().Select(o, true);
+            Write(s).Selected().Select(o, true);
             RotateMain(s, {3, 7}, random() % 2 == 0, {});
           }
           break;
         case 6:
           if (auto* o = any()) {
-            s.Selected().Select(o, true);
+            Write(s).Selected().Select(o, true);
             ScaleMain(s, {2, -1}, random() % 2 == 0, random() % 2 == 0);
           }
           break;
@@ -375,7 +379,7 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
               MetAJourFrame(s);
               break;
             case 13:
-              if (s.Animations().Count() > 0) d.Queue(static_cast<int>(random() % 3));
+              if (Write(s).Animations().Count() > 0) d.Queue(static_cast<int>(random() % 3));
               ChoisirSuivante(s, d);
               break;
             case 14:
@@ -410,7 +414,7 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
             case 21:
               if (random() % 2) {
                 SelectionneNoeud(s, anyNode(), false);
-                moved = moved || s.Animations().Count() > 0;
+                moved = moved || Write(s).Animations().Count() > 0;
               } else {
                 s.SetAnimationCursor(anyNode());
               }
@@ -419,7 +423,7 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
       }
       // The window's node always points into the model.
       const AnimationNode node = s.AnimationCursor();
-      ASSERT_TRUE(node.Animation < 0 || ValidNode(s.Animations(), node)) << "op " << op;
+      ASSERT_TRUE(node.Animation < 0 || ValidNode(Write(s).Animations(), node)) << "op " << op;
       ASSERT_TRUE(NamesFollowTheWorld(s)) << "ops" << ops;
       if (s.Undo().UndoCount() == states.size()) {
         states.push_back(WorldBytes(s));

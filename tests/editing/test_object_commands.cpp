@@ -6,6 +6,7 @@
 #include "editing/file_commands.h"
 #include "editing/object_commands.h"
 #include "editing/session_fixture.h"
+#include "editing/session_writes.h"
 #include "editing/world_edits.h"
 #include "scene/primitives.h"
 #include "support/scripted_dialogs.h"
@@ -46,11 +47,11 @@ TEST_F(ObjectCommandsTest, EachPrimitiveGetsItsClassNameAndOneStep) {
     EXPECT_EQ(o.ClassName(), c.cls) << c.item;
     EXPECT_EQ(o.Name, c.name);
     EXPECT_EQ(o.Tag, -1);
-    EXPECT_EQ(session.Selected().Objects(), std::vector<TGLBaseSceneObject*>{&o});
+    EXPECT_EQ(Write(session).Selected().Objects(), std::vector<TGLBaseSceneObject*>{&o});
     EXPECT_TRUE(o.ShowAxes);
     EXPECT_EQ(session.Undo().UndoCount(), steps + 1);
   }
-  auto& octahedron = static_cast<TGLSphere&>(session.World().Child(6));
+  auto& octahedron = static_cast<TGLSphere&>(Write(session).World().Child(6));
   EXPECT_EQ(octahedron.Params.slices, 4);
   EXPECT_EQ(octahedron.Params.stacks, 2);
   EXPECT_EQ(session.Undo().UndoName(), "Cube");  // the item's caption without "&"
@@ -58,7 +59,8 @@ TEST_F(ObjectCommandsTest, EachPrimitiveGetsItsClassNameAndOneStep) {
 
 TEST_F(ObjectCommandsTest, NewObjectsInAJoinedGroupStayUniqueInTheWorld) {
   NouvelObjet(session, "mo_Cube");
-  auto& group = AddObject(session, session.World(), std::make_unique<TGLDummyCube>(), -1, "Groupe");
+  auto& group =
+      AddObject(session, Write(session).World(), std::make_unique<TGLDummyCube>(), -1, "Groupe");
   session.SetGroupeCourant(group);
   TGLBaseSceneObject& inner = NouvelObjet(session, "mo_Cube");
   EXPECT_EQ(inner.Parent(), &group);
@@ -74,22 +76,23 @@ TEST_F(ObjectCommandsTest, ImportPutsAUniquelyNamedGroupUnderTheWorld) {
     ASSERT_TRUE(WriteWorld(other, dialogs, dir / "two.bjt"));
   }
   NouvelObjet(session, "mo_Cube");
-  auto& group = AddObject(session, session.World(), std::make_unique<TGLDummyCube>(), -1, "Groupe");
+  auto& group =
+      AddObject(session, Write(session).World(), std::make_unique<TGLDummyCube>(), -1, "Groupe");
   session.SetGroupeCourant(group);
   dialogs.Queue(dir / "two.bjt");
   ImporterObjet(session, dialogs, "Import");
-  ASSERT_EQ(session.World().Count(), 3);
-  TGLBaseSceneObject& container = session.World().Child(2);
+  ASSERT_EQ(Write(session).World().Count(), 3);
+  TGLBaseSceneObject& container = Write(session).World().Child(2);
   EXPECT_EQ(container.Name, "Objet");
   ASSERT_EQ(container.Count(), 2);
   EXPECT_EQ(container.Child(0).Name, "Cube1");
   EXPECT_EQ(container.Child(1).Name, "Cube2");
-  EXPECT_TRUE(session.Selected().Empty());
+  EXPECT_TRUE(Write(session).Selected().Empty());
   EXPECT_EQ(dialogs.FileRequests().back().filter, "Objects (*.bjt)|*.bjt");
   session.Undo().Undo();
-  EXPECT_EQ(session.World().Count(), 2);
+  EXPECT_EQ(Write(session).World().Count(), 2);
   // The names are free again.
-  EXPECT_FALSE(session.Names().IsTaken("Cube1"));
+  EXPECT_FALSE(Write(session).Names().IsTaken("Cube1"));
 }
 
 TEST_F(ObjectCommandsTest, FilesThatCannotBeReadAddNothingAndLeaveNoStep) {
@@ -113,7 +116,7 @@ TEST_F(ObjectCommandsTest, FilesThatCannotBeReadAddNothingAndLeaveNoStep) {
     EXPECT_NE(m.find(dir.path().string()), m.npos) << m;
   EXPECT_EQ(WorldBytes(session), before);
   EXPECT_EQ(session.Undo().UndoCount(), steps);
-  EXPECT_EQ(session.Names().Size(), 1u);
+  EXPECT_EQ(Write(session).Names().Size(), 1u);
 }
 
 TEST_F(ObjectCommandsTest, ModelImportIsSelectedAndCancelChangesNothing) {
@@ -121,15 +124,15 @@ TEST_F(ObjectCommandsTest, ModelImportIsSelectedAndCancelChangesNothing) {
                              dir / "tetra.stl");
   dialogs.Queue(ScriptedDialogs::Cancel{});
   ImporterFichier(session, dialogs, "Model");
-  EXPECT_EQ(session.World().Count(), 0);
+  EXPECT_EQ(Write(session).World().Count(), 0);
   EXPECT_EQ(session.Undo().UndoCount(), 0u);
   dialogs.Queue(dir / "tetra.stl");
   ImporterFichier(session, dialogs, "Model");
-  ASSERT_EQ(session.World().Count(), 1);
-  auto& model = static_cast<TMyFreeForm&>(session.World().Child(0));
+  ASSERT_EQ(Write(session).World().Count(), 1);
+  auto& model = static_cast<TMyFreeForm&>(Write(session).World().Child(0));
   EXPECT_EQ(model.Name, "File");
   EXPECT_EQ(model.NomFichier, "tetra.stl");
-  EXPECT_EQ(session.Selected().Main(), &model);
+  EXPECT_EQ(Write(session).Selected().Main(), &model);
   EXPECT_EQ(session.Undo().UndoCount(), 1u);
   EXPECT_NE(dialogs.FileRequests().back().filter.find("Stereolithography files (*.stl)|*.stl"),
             std::string::npos);

@@ -6,6 +6,7 @@
 #include "editing/object_commands.h"
 #include "editing/scene_commands.h"
 #include "editing/session_fixture.h"
+#include "editing/session_writes.h"
 #include "editing/world_edits.h"
 #include "scene/primitives.h"
 #include "support/scripted_dialogs.h"
@@ -21,7 +22,7 @@ class SceneCommandsTest : public ::testing::Test {
     session.Options.FilesFolder = dir.path();
   }
   TGLCustomSceneObject& Custom(int index) {
-    return static_cast<TGLCustomSceneObject&>(session.World().Child(index));
+    return static_cast<TGLCustomSceneObject&>(Write(session).World().Child(index));
   }
   // Undo gives back the bytes before the command, redo those after it.
   void ExpectUndoRedo(const std::string& before) {
@@ -55,16 +56,16 @@ TEST_F(SceneCommandsTest, MenuItemsFollowTheSelection) {
       {"a group", {&group}, {true, true, false, true, false, false, true, false}},
   };
   for (const Case& c : cases) {
-    session.Selected().Clear();
-    session.Selected().SelectMany(c.selected);
+    Write(session).Selected().Clear();
+    Write(session).Selected().SelectMany(c.selected);
     EXPECT_EQ(VisibleSceneItems(session), c.shown) << c.what;
   }
-  session.Selected().Select(&cube, true);
+  Write(session).Selected().Select(&cube, true);
   CopySelection(session);
-  session.Selected().Clear();
+  Write(session).Selected().Clear();
   EXPECT_TRUE(VisibleSceneItems(session).paste);
   session.SetGroupeCourant(group);
-  session.Selected().Select(&inner, true);
+  Write(session).Selected().Select(&inner, true);
   const SceneMenuItems inside = VisibleSceneItems(session);
   EXPECT_TRUE(inside.separateFromGroup);
   EXPECT_TRUE(inside.properties);
@@ -81,7 +82,7 @@ TEST_F(SceneCommandsTest, ColourReachesEveryObjectOfAGroupAndMakesItOpaque) {
   innerMaterial.Texture = {false, "wood.bmp", TTextureMode::tmReplace,
                            TTextureImageAlpha::tiaDefault};
   innerMaterial.FrontProperties.Emission = {1, 1, 1, 1};
-  session.Selected().Select(&group, true);
+  Write(session).Selected().Select(&group, true);
   const std::string before = WorldBytes(session);
   dialogs.Queue(Rgba8{255, 0, 51, 255});
   ObjectColor(session, dialogs);
@@ -140,8 +141,9 @@ TEST_F(SceneCommandsTest, TransparencySliderIsLiveAndEscapePutsTheExactValuesBac
   NouvelObjet(session, "mo_Cube");
   NouvelObjet(session, "mo_Sphere");
   Custom(0).Material.FrontProperties.Diffuse.a = 0.287f;
-  session.Selected().Clear();
-  session.Selected().SelectMany({&session.World().Child(0), &session.World().Child(1)});
+  Write(session).Selected().Clear();
+  Write(session).Selected().SelectMany(
+      {&Write(session).World().Child(0), &Write(session).World().Child(1)});
   const std::string before = WorldBytes(session);
 
   dialogs.Queue(SliderScript{{50, 61, 12}, true});
@@ -183,29 +185,29 @@ TEST_F(SceneCommandsTest, DeleteAsksAndTakesTheObjectsOutOfTheAnimations) {
   TGLBaseSceneObject& inner = NouvelObjet(session, "mo_Sphere");
   NouvelObjet(session, "mo_Tore");
   Reparent(session, {&inner}, group);
-  TObjAnimations& animations = session.Animations();
+  TObjAnimations& animations = Write(session).Animations();
   animations.AddAnimation("walk");
   for (int f = 0; f < 2; ++f) {
     TObjFrame frame;
-    for (const auto& child : session.World().Children()) frame.AddObject(*child);
+    for (const auto& child : Write(session).World().Children()) frame.AddObject(*child);
     animations.Animations[0].Frames.push_back(frame);
   }
-  session.Selected().Clear();
-  session.Selected().SelectMany({&group, &session.World().Child(0)});
+  Write(session).Selected().Clear();
+  Write(session).Selected().SelectMany({&group, &Write(session).World().Child(0)});
   const std::string before = WorldBytes(session);
 
   dialogs.Queue(false);
   DeleteSelection(session, dialogs);
   EXPECT_EQ(WorldBytes(session), before);
-  EXPECT_EQ(session.Selected().Size(), 2u);
+  EXPECT_EQ(Write(session).Selected().Size(), 2u);
 
   dialogs.Queue(true);
   DeleteSelection(session, dialogs);
-  EXPECT_EQ(session.World().Count(), 1);
-  EXPECT_TRUE(session.Selected().Empty());
+  EXPECT_EQ(Write(session).World().Count(), 1);
+  EXPECT_TRUE(Write(session).Selected().Empty());
   for (const TObjFrame& frame : animations.Animations[0].Frames) {
     ASSERT_EQ(frame.Components.size(), 1u);
-    EXPECT_EQ(frame.Components[0].SceneObject, &session.World().Child(0));
+    EXPECT_EQ(frame.Components[0].SceneObject, &Write(session).World().Child(0));
   }
   ExpectUndoRedo(before);
   session.Undo().Undo();
@@ -224,7 +226,7 @@ TEST_F(SceneCommandsTest, RenameFollowsTheNamingRules) {
                {std::string("2 bad"), "SansNom"}, {ScriptedDialogs::Cancel{}, "SansNom"},
                {std::string("sphere"), "sphere1"}};
   for (const Case& c : cases) {
-    session.Selected().Select(&cube, true);
+    Write(session).Selected().Select(&cube, true);
     dialogs.Queue(c.answer);
     RenameObject(session, dialogs);
     EXPECT_EQ(cube.Name, c.name);
@@ -241,10 +243,10 @@ TEST_F(SceneCommandsTest, SelectAllTakesTheChildrenOfTheEditingContext) {
   TGLBaseSceneObject& c = NouvelObjet(session, "mo_Cube");
   Reparent(session, {&c}, b);
   SelectAll(session);
-  EXPECT_EQ(session.Selected().Objects(), (std::vector<TGLBaseSceneObject*>{&a, &b}));
+  EXPECT_EQ(Write(session).Selected().Objects(), (std::vector<TGLBaseSceneObject*>{&a, &b}));
   session.SetGroupeCourant(b);
   SelectAll(session);
-  EXPECT_EQ(session.Selected().Objects(), (std::vector<TGLBaseSceneObject*>{&c}));
+  EXPECT_EQ(Write(session).Selected().Objects(), (std::vector<TGLBaseSceneObject*>{&c}));
 }
 
 TEST_F(SceneCommandsTest, ScaleAllStandsAtTheLastValueAndCancelPutsTheWorldBack) {
@@ -270,7 +272,6 @@ TEST_F(SceneCommandsTest, ScaleAllStandsAtTheLastValueAndCancelPutsTheWorldBack)
   EXPECT_EQ(a.Position.AsAffine(), glm::vec3(4.4f, -9.2f, 2.8f));
   EXPECT_EQ(glm::vec3(b.Scale.AsVector()), glm::vec3(1.2f, 6.8f, 11.6f));
   EXPECT_EQ(session.Undo().UndoCount(), 5u);
-  EXPECT_EQ(session.State().ModeDialogue, 2);
   ExpectUndoRedo(before);
 }
 

@@ -4,6 +4,7 @@
 #include "editing/object_commands.h"
 #include "editing/selection_commands.h"
 #include "editing/session_fixture.h"
+#include "editing/session_writes.h"
 #include "editing/world_edits.h"
 #include "scene/primitives.h"
 
@@ -17,11 +18,11 @@ class SelectionTest : public ::testing::Test {
     a = &NouvelObjet(session, "mo_Cube");
     b = &NouvelObjet(session, "mo_Sphere");
     c = &NouvelObjet(session, "mo_Cube");
-    session.Selected().Clear();
+    Write(session).Selected().Clear();
   }
   std::vector<TGLBaseSceneObject*> Axes() {
     std::vector<TGLBaseSceneObject*> shown;
-    for (const auto& child : session.World().Children())
+    for (const auto& child : Write(session).World().Children())
       if (child->ShowAxes) shown.push_back(child.get());
     return shown;
   }
@@ -30,7 +31,7 @@ class SelectionTest : public ::testing::Test {
 };
 
 TEST_F(SelectionTest, ClicksAndShiftClicksKeepMainFirstAndAxesInStep) {
-  Selection& sel = session.Selected();
+  Selection& sel = Write(session).Selected();
   SelectionneClic(session, b, false);
   SelectionneClic(session, a, true);
   SelectionneClic(session, c, true);
@@ -55,20 +56,21 @@ TEST_F(SelectionTest, ClicksAndShiftClicksKeepMainFirstAndAxesInStep) {
 
 TEST_F(SelectionTest, ClickOnAGroupMemberClimbsToTheEditingContext) {
   auto group = std::make_unique<TGLDummyCube>();
-  TGLBaseSceneObject& g = AddObject(session, session.World(), std::move(group), -1, "Groupe");
+  TGLBaseSceneObject& g =
+      AddObject(session, Write(session).World(), std::move(group), -1, "Groupe");
   Reparent(session, {a, b}, g);
   EXPECT_EQ(ClimbToContext(session, a), &g);
   session.SetGroupeCourant(g);
   EXPECT_EQ(ClimbToContext(session, a), a);
   EXPECT_EQ(ClimbToContext(session, c), nullptr);   // outside the joined group
   EXPECT_EQ(ClimbToContext(session, &g), nullptr);  // the context itself
-  EXPECT_EQ(ClimbToContext(session, &session.Scene().XYZGrid1()), nullptr);
+  EXPECT_EQ(ClimbToContext(session, &Write(session).Scene().XYZGrid1()), nullptr);
 }
 
 TEST_F(SelectionTest, RemovedObjectsAndAContextChangeLeaveTheSelection) {
-  session.Selected().Select(a, true);
-  session.Selected().Select(b, false);
-  session.Selected().Select(c, false);
+  Write(session).Selected().Select(a, true);
+  Write(session).Selected().Select(b, false);
+  Write(session).Selected().Select(c, false);
   int changes = 0;
   struct Counter : ChangeListener {
     int* n;
@@ -77,19 +79,20 @@ TEST_F(SelectionTest, RemovedObjectsAndAContextChangeLeaveTheSelection) {
   counter.n = &changes;
   session.Events().Subscribe(counter);
   RemoveObjects(session, {a});
-  EXPECT_EQ(session.Selected().Main(), b);
+  EXPECT_EQ(Write(session).Selected().Main(), b);
   EXPECT_EQ(changes, 1);
   session.Undo().Undo();  // back in the world, not in the selection
-  EXPECT_EQ(session.World().Child(0).Name, a->Name);
-  EXPECT_FALSE(session.Selected().Contains(*a));
+  EXPECT_EQ(Write(session).World().Child(0).Name, a->Name);
+  EXPECT_FALSE(Write(session).Selected().Contains(*a));
   EXPECT_FALSE(a->ShowAxes);
   auto group = std::make_unique<TGLDummyCube>();
-  TGLBaseSceneObject& g = AddObject(session, session.World(), std::move(group), -1, "Groupe");
+  TGLBaseSceneObject& g =
+      AddObject(session, Write(session).World(), std::move(group), -1, "Groupe");
   Reparent(session, {b}, g);
   session.SetGroupeCourant(g);
-  EXPECT_TRUE(session.Selected().Empty());  // c is outside the joined group
-  session.Selected().Select(c, true);       // and cannot be selected
-  EXPECT_TRUE(session.Selected().Empty());
+  EXPECT_TRUE(Write(session).Selected().Empty());  // c is outside the joined group
+  Write(session).Selected().Select(c, true);       // and cannot be selected
+  EXPECT_TRUE(Write(session).Selected().Empty());
   session.Events().Unsubscribe(counter);
 }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "editing/session_writes.h"
 #include "media/video_reader.h"
 #include "scene/primitives.h"
 #include "shell/shell_fixture.h"
@@ -57,7 +58,7 @@ TEST_F(ViewRecordingWindow, TheSequenceHoldsTheViewsOwnPicturesDrawnOnce) {
   ASSERT_NE(window.View(ViewKind::kPerspective), nullptr);
   SceneViewer& viewer = window.View(ViewKind::kPerspective)->Viewer();
   // A red cube off the view's centre: a picture upside down or mirrored differs.
-  auto& cube = window.Session().World().AddNewChild<TGLCube>();
+  auto& cube = Write(window.Session()).World().AddNewChild<TGLCube>();
   cube.Name = "Cube1";
   cube.Position.SetPoint(1.5f, 1.0f, 0);
   cube.Material.FrontProperties.Diffuse = {0.9f, 0.1f, 0.1f, 1};
@@ -109,7 +110,7 @@ TEST_F(ViewRecordingWindow, AVideoLeavesOutTheTimeItsStartBoxIsOpen) {
   TFObjet& window = *window_;
   ASSERT_NE(window.View(ViewKind::kPerspective), nullptr);
   SceneViewer& viewer = window.View(ViewKind::kPerspective)->Viewer();
-  auto& cube = window.Session().World().AddNewChild<TGLCube>();
+  auto& cube = Write(window.Session()).World().AddNewChild<TGLCube>();
   cube.Name = "Cube1";
   cube.Material.FrontProperties.Diffuse = {0.9f, 0.1f, 0.1f, 1};
   const auto place = [&](int k) {

@@ -19,6 +19,7 @@
 #include "editing/animation_commands.h"
 #include "editing/drag.h"
 #include "editing/file_commands.h"
+#include "editing/session_writes.h"
 #include "editing/world_edits.h"
 #include "forms/animation_tree_model.h"
 #include "forms/form_anim.h"
@@ -94,9 +95,9 @@ class AnimationWindow : public test::ShellTest {
     EXPECT_NE(action, nullptr) << item;
     return action && action->isEnabled();
   }
-  float CubeX() { return Session().World().Child(0).Position.X(); }
+  float CubeX() { return Write(Session()).World().Child(0).Position.X(); }
   void MoveCube(float dx) {
-    TGLBaseSceneObject& cube = Session().World().Child(0);
+    TGLBaseSceneObject& cube = Write(Session()).World().Child(0);
     SetPlacement(Session(), cube, MovedBy(cube, {dx, 0, 0}));
   }
 };
@@ -197,7 +198,7 @@ TEST_F(AnimationWindow, SelectingNodesMovesTheWorldWithoutAStep) {
 TEST_F(AnimationWindow, ASoundMarksItsFrameAndPlaysWhenTheFrameIsSelected) {
   StartShown();
   test::RecordingSound sound;
-  Session().Animations().SetSoundOutput(&sound);
+  Write(Session()).Animations().SetSoundOutput(&sound);
   for (int i = 0; i < 3; ++i) Click("ToolButton_AjouteFrame");
   ClickNode({0, 1});
   test::WriteFile(dir_ / "ding.wav", test::MakeWav(12, 'd'));
@@ -219,7 +220,7 @@ TEST_F(AnimationWindow, ASoundMarksItsFrameAndPlaysWhenTheFrameIsSelected) {
   ClickNode({0, 1});
   ASSERT_EQ(sound.played.size(), 1u);
   EXPECT_EQ(sound.played[0], test::MakeWav(12, 'd'));
-  Session().Animations().SetSoundOutput(nullptr);
+  Write(Session()).Animations().SetSoundOutput(nullptr);
 }
 
 TEST_F(AnimationWindow, TheOnlyFrameIsAskedAboutAndKept) {
@@ -240,7 +241,7 @@ TEST_F(AnimationWindow, TheOnlyFrameIsAskedAboutAndKept) {
 TEST_F(AnimationWindow, TheDeleteKeyInTheTreeDeletesTheNodeAndLeavesTheWorldsObjects) {
   TFObjet& window = StartShown();
   window.NouvelObjet("mo_Cube");
-  ASSERT_EQ(Session().World().Children().size(), 1u);
+  ASSERT_EQ(Write(Session()).World().Children().size(), 1u);
   Click("ToolButton_AjouteFrame");
   Click("ToolButton_AjouteFrame");
   ClickNode({0, 1});
@@ -258,7 +259,7 @@ TEST_F(AnimationWindow, TheDeleteKeyInTheTreeDeletesTheNodeAndLeavesTheWorldsObj
   ASSERT_EQ(dialogs_.Asked().size(), 1u);
   EXPECT_EQ(dialogs_.Asked()[0].text, Session().Text().TextAtPath("Animations\\DeleteFrame"));
   EXPECT_EQ(Model().rowCount(Model().IndexOf({0, -1})), 1);
-  EXPECT_EQ(Session().World().Children().size(), 1u);
+  EXPECT_EQ(Write(Session()).World().Children().size(), 1u);
   // Elsewhere the key still deletes the selected objects.
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
@@ -267,7 +268,7 @@ TEST_F(AnimationWindow, TheDeleteKeyInTheTreeDeletesTheNodeAndLeavesTheWorldsObj
   Frame(t += 0.02);
   QTest::keyRelease(&window, Qt::Key_Delete);
   EXPECT_TRUE(dialogs_.AllAnswered());
-  EXPECT_EQ(Session().World().Children().size(), 0u);
+  EXPECT_EQ(Write(Session()).World().Children().size(), 0u);
 }
 
 TEST_F(AnimationWindow, DroppingASoundFrameOnAnotherAnimationTakesTheSoundAlong) {
@@ -275,7 +276,7 @@ TEST_F(AnimationWindow, DroppingASoundFrameOnAnotherAnimationTakesTheSoundAlong)
   Click("ToolButton_AjouteFrame");
   Click("ToolButton_AjouteFrame");
   Trigger("PMTV_NouvelleAnimation");
-  TObjAnimations& model = Session().Animations();
+  TObjAnimations& model = Write(Session()).Animations();
   model.Animations[0].Frames[0].Duree = 640;
   model.Animations[0].SetSound(test::MakeWav(6, 'z'), 0);
   ClickNode({0, 0});
@@ -314,7 +315,7 @@ TEST_F(AnimationWindow, TheSpeedBarShowsTheSpeed) {
     bar->setValue(position);
     EXPECT_TRUE(panel->text().endsWith(text)) << panel->text().toStdString();
     EXPECT_TRUE(panel->text().startsWith("Speed : "));
-    EXPECT_FLOAT_EQ(Session().Animations().Vitesse, std::ldexp(1.0f, position));
+    EXPECT_FLOAT_EQ(Write(Session()).Animations().Vitesse, std::ldexp(1.0f, position));
   }
 }
 
@@ -328,13 +329,13 @@ TEST_F(AnimationWindow, TheSpeedIsASettingThatUndoAndRedoLeaveAlone) {
   ClickNode({1, -1});
   dialogs_.Queue(true);
   Trigger("PMTV_Supprimer");
-  ASSERT_EQ(Session().Animations().Count(), 1);
+  ASSERT_EQ(Write(Session()).Animations().Count(), 1);
   const std::size_t steps = Session().Undo().UndoCount();
   auto* bar = Form().findChild<QSlider*>("TrackBar1");
   bar->setValue(2);
   EXPECT_EQ(Session().Undo().UndoCount(), steps);
   // Undoing the deletion and the loop, then redoing them, keeps every animation at speed 4.
-  TObjAnimations& model = Session().Animations();
+  TObjAnimations& model = Write(Session()).Animations();
   const auto expectSpeed = [&](float speed, const char* when) {
     for (const TObjAnimation& a : model.Animations) EXPECT_EQ(a.Vitesse, speed) << when;
     EXPECT_EQ(model.Vitesse, speed) << when;
@@ -400,7 +401,7 @@ TEST_F(AnimationWindow, RenamingKeepsTheTypedTextAndStoresTwentyCharacters) {
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_EQ(Text({0, -1}), "Vingt-cinq caractères !!!");
-  EXPECT_EQ(Session().Animations().Animations[0].Nom, "Vingt-cinq caractère");
+  EXPECT_EQ(Write(Session()).Animations().Animations[0].Nom, "Vingt-cinq caractère");
   window_->UndoClick();
   QCoreApplication::processEvents();
   EXPECT_EQ(Text({0, -1}), "Nouvelle Animation");
@@ -415,7 +416,7 @@ TEST_F(AnimationWindow, TheTreeFollowsPlaybackAndStopLeavesTheWorldWhereItIs) {
   Trigger("PMTV_NouvelleAnimation");
   MoveCube(-4);
   Click("ToolButton_AjouteFrame");
-  TObjAnimations& model = Session().Animations();
+  TObjAnimations& model = Write(Session()).Animations();
   model.Animations[0].Suivante = 1;
   ClickNode({0, -1});
   // Space in the tree plays.
@@ -499,7 +500,7 @@ TEST_F(AnimationWindow, ARightClickOpensTheMenuWithoutSelectingOrMovingTheWorld)
   }
   // On the selected frame, updating it takes the world as the user left it.
   Trigger("PMTV_MetAJourFrame");
-  EXPECT_EQ(Session().Animations().Animations[0].Frames[0].Components[0].Position.x, 3.0f);
+  EXPECT_EQ(Write(Session()).Animations().Animations[0].Frames[0].Components[0].Position.x, 3.0f);
 }
 
 // The next-animation dialog: the language's button texts, and the choice by its place in the

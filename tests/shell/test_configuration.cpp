@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "editing/session_writes.h"
 #include "settings/file_association.h"
 #include "settings/options_state.h"
 #include "shell/about_box.h"
@@ -77,7 +78,7 @@ TEST_F(ConfigurationTest, ButtonSizeSwitchesAtOnceAndAMissingFolderIsIgnored) {
                         ->setText(QString::fromStdString((dir_ / "missing").string()));
                   });
   EXPECT_EQ(window.Options.FilesFolder, files);
-  EXPECT_FALSE(window.State().Occupe());
+  EXPECT_FALSE(window.Session().State().Occupe());
 
   // A typed folder that exists is the new files folder once the dialog closes.
   std::filesystem::create_directories(dir_ / "worlds");
@@ -210,7 +211,7 @@ TEST_F(ConfigurationTest, KeysTypedIntoADialogNeverReachTheWorld) {
   TFObjet& window = Start();
   window.NouvelObjet("mo_Cube");
   window.NouvelObjet("mo_Sphere");
-  ASSERT_EQ(window.Session().Selected().Size(), 1u);
+  ASSERT_EQ(Write(window.Session()).Selected().Size(), 1u);
   for (const char* button : {"ToolButton_Config", "ToolButton_APropos"}) {
     WithModalDialog([&] { Button(button).click(); },
                     [&](QWidget& dialog) {
@@ -225,8 +226,8 @@ TEST_F(ConfigurationTest, KeysTypedIntoADialogNeverReachTheWorld) {
                       QTest::keyRelease(&dialog, Qt::Key_Control);
                       QTest::keyRelease(&dialog, Qt::Key_Delete);
                     });
-    EXPECT_EQ(window.Session().World().Count(), 2) << button;
-    EXPECT_EQ(window.Session().Selected().Size(), 1u) << button;
+    EXPECT_EQ(Write(window.Session()).World().Count(), 2) << button;
+    EXPECT_EQ(Write(window.Session()).Selected().Size(), 1u) << button;
   }
   EXPECT_TRUE(dialogs_.Asked().empty());
   // The same key typed into the editor itself deletes the selection.
@@ -234,7 +235,7 @@ TEST_F(ConfigurationTest, KeysTypedIntoADialogNeverReachTheWorld) {
   QTest::keyPress(&window, Qt::Key_Delete);
   Frame(now_ + 0.02);
   QTest::keyRelease(&window, Qt::Key_Delete);
-  EXPECT_EQ(window.Session().World().Count(), 1);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 1);
 }
 
 // A shortcut tapped between two passes of the frame loop, pressed and released before the next
@@ -254,13 +255,13 @@ TEST_F(ConfigurationTest, ShortcutsTappedBetweenTwoPollsCountOnce) {
     Frame(now_ + 0.02);
   };
   tap(Qt::Key_A, true);
-  EXPECT_EQ(window.Session().Selected().Size(), 2u);
+  EXPECT_EQ(Write(window.Session()).Selected().Size(), 2u);
   tap(Qt::Key_C, true);
   tap(Qt::Key_V, true);
-  EXPECT_EQ(window.Session().World().Count(), 4);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 4);
   dialogs_.Queue(true);  // delete the selection?
   tap(Qt::Key_Delete, false);
-  EXPECT_EQ(window.Session().World().Count(), 2);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 2);
   EXPECT_TRUE(dialogs_.AllAnswered());
 }
 

@@ -17,6 +17,7 @@
 #include "editing/file_commands.h"
 #include "editing/object_commands.h"
 #include "editing/scene_commands.h"
+#include "editing/session_writes.h"
 #include "forms/properties_form.h"
 #include "scene/camera.h"
 #include "shell/outside_events.h"
@@ -53,7 +54,7 @@ class EditingWindow : public test::ShellTest {
   TFObjet& StartWithViews() {
     WriteUserOptions("0", "");  // perspective, front and left views open
     TFObjet& window = Start();
-    EXPECT_FALSE(window.State().Occupe());
+    EXPECT_FALSE(window.Session().State().Occupe());
     return window;
   }
   void Trigger(TFObjet& window, const char* action) {
@@ -64,7 +65,7 @@ class EditingWindow : public test::ShellTest {
   }
   // The screen pixel of the front view where a world point is drawn.
   static QPoint Pixel(TFObjet& window, SceneViewer& viewer, glm::vec3 p) {
-    const TGLCamera& camera = window.Scene().GLCamera_VueFace();
+    const TGLCamera& camera = window.Session().View().GLCamera_VueFace();
     // The front view looks along -Z: x to the right, y up, scaled alike.
     const glm::vec3 origin = camera.ScreenToWorld(0, 0, 0, static_cast<float>(viewer.width()),
                                                   static_cast<float>(viewer.height()));
@@ -80,7 +81,7 @@ TEST_F(EditingWindow, AddFromTheMenuThenUndoAndRedoByShortcut) {
   Trigger(window, "mo_Cube");
   Trigger(window, "mo_Cube");
   auto* chooser = window.findChild<QComboBox*>("ComboBox1");
-  ASSERT_EQ(window.Session().World().Count(), 2);
+  ASSERT_EQ(Write(window.Session()).World().Count(), 2);
   EXPECT_EQ(chooser->count(), 2);
   EXPECT_EQ(chooser->currentText(), "Cube1");
   EXPECT_TRUE(window.isWindowModified());
@@ -93,16 +94,16 @@ TEST_F(EditingWindow, AddFromTheMenuThenUndoAndRedoByShortcut) {
   EXPECT_TRUE(undo->isEnabled());
   QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
   QCoreApplication::processEvents();
-  EXPECT_EQ(window.Session().World().Count(), 1);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 1);
   EXPECT_EQ(chooser->count(), 1);
   EXPECT_EQ(chooser->currentIndex(), -1);  // nothing selected: nothing chosen
   QTest::keyClick(&window, Qt::Key_Y, Qt::ControlModifier);
   QCoreApplication::processEvents();
-  EXPECT_EQ(window.Session().World().Count(), 2);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 2);
   QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
   QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
   QCoreApplication::processEvents();
-  EXPECT_EQ(window.Session().World().Count(), 0);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 0);
   EXPECT_FALSE(window.isWindowModified());
   EXPECT_EQ(window.windowTitle(), "Zelmor");
   EXPECT_FALSE(undo->isEnabled());
@@ -113,19 +114,19 @@ TEST_F(EditingWindow, ClicksSelectAndADragMovesInOneStep) {
   ASSERT_NE(window.View(ViewKind::kVueFace), nullptr);
   SceneViewer& viewer = window.View(ViewKind::kVueFace)->Viewer();
   Trigger(window, "mo_Cube");
-  TGLBaseSceneObject& cube = window.Session().World().Child(0);
+  TGLBaseSceneObject& cube = Write(window.Session()).World().Child(0);
   const QPoint centre = Pixel(window, viewer, {0, 0, 0});
   const QPoint empty = Pixel(window, viewer, {3, 3, 0});
   Click(viewer, empty);
-  EXPECT_TRUE(window.Session().Selected().Empty());
+  EXPECT_TRUE(Write(window.Session()).Selected().Empty());
   EXPECT_FALSE(cube.ShowAxes);
   // A 1-pixel motion between press and release is no click.
   Send(viewer, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
   Send(viewer, QEvent::MouseMove, centre + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
   Send(viewer, QEvent::MouseButtonRelease, centre + QPoint(1, 0), Qt::LeftButton, Qt::NoButton);
-  EXPECT_TRUE(window.Session().Selected().Empty());
+  EXPECT_TRUE(Write(window.Session()).Selected().Empty());
   Click(viewer, centre);
-  EXPECT_EQ(window.Session().Selected().Main(), &cube);
+  EXPECT_EQ(Write(window.Session()).Selected().Main(), &cube);
 
   const std::size_t steps = window.Session().Undo().UndoCount();
   const QPoint target = Pixel(window, viewer, {2, 1, 0});
@@ -140,7 +141,7 @@ TEST_F(EditingWindow, CtrlDragTurnsOnlyAboutTheCheckedAxes) {
   TFObjet& window = StartWithViews();
   SceneViewer& viewer = window.View(ViewKind::kVueFace)->Viewer();
   Trigger(window, "mo_Cube");
-  TGLBaseSceneObject& cube = window.Session().World().Child(0);
+  TGLBaseSceneObject& cube = Write(window.Session()).World().Child(0);
   window.findChild<QCheckBox*>("CheckBox_X")->setChecked(false);
   window.findChild<QCheckBox*>("CheckBox_Z")->setChecked(false);
   // 100 pixels right and 150 up: only the vertical motion turns, by 30 degrees about Y.
@@ -164,10 +165,10 @@ TEST_F(EditingWindow, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
   // New: Cancel keeps everything, No goes on.
   dialogs_.Queue(test::ScriptedDialogs::Cancel{});
   window.ToolButton_NouveauClick();
-  EXPECT_EQ(window.Session().World().Count(), 1);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 1);
   dialogs_.Queue(false);
   window.ToolButton_NouveauClick();
-  EXPECT_EQ(window.Session().World().Count(), 0);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 0);
   EXPECT_FALSE(window.Session().IsModified());
 
   // A hand-over asks too; Yes saves first.
@@ -190,7 +191,7 @@ TEST_F(EditingWindow, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
   dialogs_.Queue(test::ScriptedDialogs::Cancel{});
   window.close();
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(window.Session().World().Count(), 1);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 1);
   dialogs_.Queue(false);
   window.close();
   EXPECT_FALSE(window.isVisible());
@@ -246,7 +247,8 @@ class HandOverDuringGesture : public EditingWindow {
     QCoreApplication::processEvents();
     EXPECT_TRUE(window_->Outside().Pending());
     bool mine = false;
-    for (const auto& child : window_->Session().World().Children()) mine |= child->Name == kMine;
+    for (const auto& child : Write(window_->Session()).World().Children())
+      mine |= child->Name == kMine;
     EXPECT_TRUE(mine) << "the handed world came in under the gesture";
   }
   // Once the gesture is over the handed world comes in (its save question answered No).
@@ -254,8 +256,8 @@ class HandOverDuringGesture : public EditingWindow {
     dialogs_.Queue(false);
     window_->Outside().RunWhenIdle();
     EXPECT_FALSE(window_->Outside().Pending());
-    ASSERT_EQ(window_->Session().World().Count(), 1);
-    EXPECT_EQ(window_->Session().World().Child(0).Name, "Handed");
+    ASSERT_EQ(Write(window_->Session()).World().Count(), 1);
+    EXPECT_EQ(Write(window_->Session()).World().Child(0).Name, "Handed");
   }
   TGLBaseSceneObject& Mine(const char* item) {
     TGLBaseSceneObject& object = NouvelObjet(window_->Session(), item);
@@ -280,7 +282,7 @@ TEST_F(HandOverDuringGesture, TheTorusSliderAndTheScaleOfTheWorldFinishFirst) {
   dialogs_.inside = [this] { HandOverNow(); };
   dialogs_.Queue(test::NumberScript{{2, 3}, true});
   ScaleAll(window.Session(), window.UserDialogs());
-  EXPECT_FLOAT_EQ(window.Session().World().Child(1).Scale.X(), 3);
+  EXPECT_FLOAT_EQ(Write(window.Session()).World().Child(1).Scale.X(), 3);
   ExpectHandedWorldAfterwards();
 }
 

@@ -141,8 +141,8 @@ TEST_F(ShellTest, EveryComponentIsThereUnderItsName) {
   EXPECT_EQ(window.findChild<QComboBox*>("ComboBox1")->parent()->objectName(), "Panel3");
 
   // The cameras as placed at start.
-  MainScene& scene = window.Scene();
-  const std::vector<std::tuple<TGLCamera*, glm::vec3, float>> cameras = {
+  const MainScene& scene = window.Session().Scene();
+  const std::vector<std::tuple<const TGLCamera*, glm::vec3, float>> cameras = {
       {&scene.GLCamera_Perspective(), {1, 2, 15}, 1.0f},
       {&scene.GLCamera_VueFace(), {0, 0, 100}, 0.3f},
       {&scene.GLCamera_VueGauche(), {100, 0, 0}, 0.3f},
@@ -172,7 +172,7 @@ TEST_F(ShellTest, EveryComponentIsThereUnderItsName) {
 
   // Start-up is over: the frame loop and the views take input.
   EXPECT_FALSE(window.StartingOrClosing);
-  EXPECT_FALSE(window.State().Occupe());
+  EXPECT_FALSE(window.Session().State().Occupe());
   EXPECT_FALSE(window.FirstRun);
 }
 
@@ -378,21 +378,21 @@ TEST_F(ShellTest, HeldModifierKeysShowInRedUntilReleasedThenTheNextTip) {
 
   QTest::keyPress(&window, Qt::Key_C);
   Frame(1);
-  EXPECT_TRUE(window.State().ToucheC);
+  EXPECT_TRUE(window.Session().Input().ToucheC);
   EXPECT_EQ(label->text().toStdString(), c_line);
   EXPECT_TRUE(label->font().bold());
   EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
 
   QTest::keyPress(&window, Qt::Key_Shift);
   Frame(2);
-  EXPECT_TRUE(window.State().ToucheMaj);
+  EXPECT_TRUE(window.Session().Input().ToucheMaj);
   EXPECT_EQ(label->text().toStdString(), c_line + "\n" + shift_line);
 
   QTest::keyRelease(&window, Qt::Key_C);
   QTest::keyRelease(&window, Qt::Key_Shift);
   Frame(3);
-  EXPECT_FALSE(window.State().ToucheC);
-  EXPECT_FALSE(window.State().ToucheMaj);
+  EXPECT_FALSE(window.Session().Input().ToucheC);
+  EXPECT_FALSE(window.Session().Input().ToucheMaj);
   EXPECT_EQ(window.TipNumber, 2);
   EXPECT_EQ(label->text().toStdString(), EnglishText("Tips\\2"));
   EXPECT_FALSE(label->font().bold());
@@ -484,7 +484,7 @@ class HandOverDuringMessage : public test::ScriptedDialogs {
       // Events run under a message box: the handed file must still wait.
       QCoreApplication::processEvents();
       folderDuringMessage = window->Options.FilesFolder;
-      countDuringMessage = window->Scene().World().Count();
+      countDuringMessage = window->Session().Scene().World().Count();
     }
   }
   TFObjet* window = nullptr;
@@ -529,7 +529,7 @@ TEST_F(ShellTest, AFileHandedOverWhileAWorldIsReadOpensOnceThatReadEnds) {
   EXPECT_NE(dialogs.folderDuringMessage, second.parent_path());
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return window_->Options.FilesFolder == second.parent_path(); }, 3000));
-  EXPECT_EQ(window_->Scene().World().Count(), 0);
+  EXPECT_EQ(window_->Session().Scene().World().Count(), 0);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@
 #include "editing/file_commands.h"
 #include "editing/scene_commands.h"
 #include "editing/selection.h"
+#include "editing/session_writes.h"
 #include "editing/world_edits.h"
 #include "forms/animation_tree_model.h"
 #include "forms/form_anim.h"
@@ -134,21 +135,21 @@ class PictureNamesOnly {
 std::string ObjectBytes(EditorSession& session) {
   std::string bytes;
   std::vector<TGLBaseSceneObject*> marked;
-  for (TGLBaseSceneObject* o : session.Selected().Objects())
+  for (TGLBaseSceneObject* o : Write(session).Selected().Objects())
     if (o->ShowAxes) {
       o->ShowAxes = false;
       marked.push_back(o);
     }
-  for (const auto& child : session.World().Children()) bytes += WriteObjectStream(*child);
+  for (const auto& child : Write(session).World().Children()) bytes += WriteObjectStream(*child);
   for (TGLBaseSceneObject* o : marked) o->ShowAxes = true;
-  bytes += WriteComponentStream(MaterialLibraryToRecord(session.Scene().GLMaterialLibrary1));
+  bytes += WriteComponentStream(MaterialLibraryToRecord(Write(session).Scene().GLMaterialLibrary1));
   return bytes;
 }
 
 // What undo must give back: the objects, the material library and the animations.
 std::string WorldBytes(EditorSession& session) {
   TGmXML document;
-  session.Animations().WriteXml(document);
+  Write(session).Animations().WriteXml(document);
   return ObjectBytes(session) + "\n" + document.XmlText();
 }
 
@@ -473,7 +474,7 @@ class RandomSessions : public test::ShellTest {
   }
   // The pixel of the front view where a world point is drawn.
   QPoint Pixel(SceneViewer& viewer, glm::vec3 p) {
-    const TGLCamera& camera = W().Scene().GLCamera_VueFace();
+    const TGLCamera& camera = W().Session().View().GLCamera_VueFace();
     const float w = static_cast<float>(viewer.width()), h = static_cast<float>(viewer.height());
     const glm::vec3 origin = camera.ScreenToWorld(0, 0, 0, w, h);
     const glm::vec3 unit = camera.ScreenToWorld(1, 1, 0, w, h);
@@ -482,7 +483,7 @@ class RandomSessions : public test::ShellTest {
   }
   // A point of the front view: often on an object of the context, else anywhere.
   QPoint SomePoint(SceneViewer& viewer) {
-    const auto& children = S().State().GroupeCourant->Children();
+    const auto& children = Write(S()).State().GroupeCourant()->Children();
     if (!children.empty() && random_->Chance(0.7)) {
       const auto& object =
           children[static_cast<std::size_t>(random_->Below(static_cast<int>(children.size())))];
@@ -804,7 +805,7 @@ class RandomSessions : public test::ShellTest {
     const std::string aside = AsReadBack(S());
     EXPECT_EQ(read, aside) << "saved " << file.filename() << ": " << Difference(aside, read) << "\n"
                            << Where();
-    if (S().Animations().Animations.empty()) {
+    if (Write(S()).Animations().Animations.empty()) {
       EditorSession reopened;
       SilentDialogs quiet;
       OuvreMonde(reopened, file, quiet, nullptr, false);
@@ -831,18 +832,18 @@ class RandomSessions : public test::ShellTest {
 
   fs::path Aside(EditorSession& session, const char* name) {
     return folder_ /
-           (name + std::string(session.Animations().Animations.empty() ? ".bjt" : ".anm"));
+           (name + std::string(Write(session).Animations().Animations.empty() ? ".bjt" : ".anm"));
   }
   // Writes the world as a save does, without marking it saved.
   void WriteAside(EditorSession& session, const char* name) {
     const fs::path file = Aside(session, name);
     SilentDialogs quiet;
     WorldContext context{session.Classes(), quiet,
-                         session.Text(),    session.Scene().GLMaterialLibrary1,
+                         session.Text(),    Write(session).Scene().GLMaterialLibrary1,
                          nullptr,           session.VersionText};
-    SelectionAxesHidden axes(session.Selected());
-    WorldFileAnimations animations(session.Animations(), session.Classes(), file.string());
-    EnregistreFichier(session.World(), &animations, file, context);
+    SelectionAxesHidden axes(Write(session).Selected());
+    WorldFileAnimations animations(Write(session).Animations(), session.Classes(), file.string());
+    EnregistreFichier(Write(session).World(), &animations, file, context);
   }
   static std::unique_ptr<EditorSession> ReadInto(const fs::path& file) {
     auto session = std::make_unique<EditorSession>();
@@ -864,7 +865,7 @@ class RandomSessions : public test::ShellTest {
     SilentDialogs quiet;
     OuvreMonde(reopened, file, quiet, nullptr, false);
     std::optional<PictureNamesOnly> names;
-    if (pictureNames) names.emplace(reopened.World());
+    if (pictureNames) names.emplace(Write(reopened).World());
     return ThreeComponents(WorldBytes(reopened));
   }
 
@@ -891,8 +892,8 @@ class RandomSessions : public test::ShellTest {
     W().Recovery().Flush();
     Recoverable r;
     r.modified = S().IsModified();
-    r.animated = !S().Animations().Animations.empty();
-    PictureNamesOnly names(S().World());
+    r.animated = !Write(S()).Animations().Animations.empty();
+    PictureNamesOnly names(Write(S()).World());
     r.bytes = AsReadBack(S(), true);
     r.objects = ObjectBytes(S());
     return r;
@@ -910,7 +911,7 @@ class RandomSessions : public test::ShellTest {
     EXPECT_EQ(offered, before.modified) << "recovery offer after a crash\n" << Where();
     if (!before.modified) return;
     // The world as a file gives it back; without animations the objects exactly as they were.
-    PictureNamesOnly names(S().World());
+    PictureNamesOnly names(Write(S()).World());
     const std::string recovered = ThreeComponents(WorldBytes(S()));
     EXPECT_EQ(recovered, before.bytes)
         << "recovered world: " << Difference(before.bytes, recovered) << "\n"
@@ -940,7 +941,7 @@ class RandomSessions : public test::ShellTest {
     EXPECT_EQ(Item(W(), "popup_Undo")->isEnabled(), s.Undo().CanUndo()) << Where();
     EXPECT_EQ(Item(W(), "popup_Redo")->isEnabled(), s.Undo().CanRedo()) << Where();
     // The scene menu offers what the selection allows.
-    const bool selected = !s.Selected().Empty();
+    const bool selected = !Write(s).Selected().Empty();
     for (const char* name : {"popup_Copy", "popup_Delete", "popup_Rename"})
       EXPECT_EQ(Item(W(), name)->isVisible(), selected) << name << "\n" << Where();
     // And exactly what the menu's own rules say for the selection now (a menu not brought up
@@ -960,25 +961,26 @@ class RandomSessions : public test::ShellTest {
         {"popup_SeparateFromGroup", rules.separateFromGroup}};
     for (const auto& [name, visible] : items)
       EXPECT_EQ(Item(W(), name)->isVisible(), visible) << name << "\n" << Where();
-    if (s.Selected().Main()) {
-      EXPECT_TRUE(rules.properties || s.Selected().Size() > 1) << Where();
+    if (Write(s).Selected().Main()) {
+      EXPECT_TRUE(rules.properties || Write(s).Selected().Size() > 1) << Where();
     }
     const bool paste = Item(W(), "popup_Paste")->isVisible();
-    EXPECT_EQ(paste, s.State().PressePapiers.full) << Where();
+    EXPECT_EQ(paste, Write(s).State().PressePapiers.full) << Where();
     // The selection: children of the editing context, which is in the world.
-    TGLBaseSceneObject* context = s.State().GroupeCourant;
-    EXPECT_TRUE(InWorld(s.World(), context)) << "the editing context left the world\n" << Where();
-    const auto& chosen = s.Selected().Objects();
+    TGLBaseSceneObject* context = Write(s).State().GroupeCourant();
+    EXPECT_TRUE(InWorld(Write(s).World(), context)) << "the editing context left the world\n"
+                                                    << Where();
+    const auto& chosen = Write(s).Selected().Objects();
     for (TGLBaseSceneObject* o : chosen) {
       EXPECT_EQ(o->Parent(), context) << o->Name << " selected outside the context\n" << Where();
       EXPECT_TRUE(o->ShowAxes) << o->Name << "\n" << Where();
     }
     if (!chosen.empty()) {
-      EXPECT_EQ(s.Selected().Main(), chosen.front()) << Where();
+      EXPECT_EQ(Write(s).Selected().Main(), chosen.front()) << Where();
     }
     // The object chooser shows the main selected object.
     auto* chooser = W().findChild<QComboBox*>("ComboBox1");
-    if (TGLBaseSceneObject* main = s.Selected().Main()) {
+    if (TGLBaseSceneObject* main = Write(s).Selected().Main()) {
       EXPECT_EQ(chooser->currentText().toStdString(), main->Name) << Where();
     } else {
       EXPECT_EQ(chooser->currentIndex(), -1) << Where();
@@ -988,7 +990,7 @@ class RandomSessions : public test::ShellTest {
     if (W().IsIdle()) {
       EXPECT_FALSE(W().Outside().Pending()) << Where();
     }
-    EXPECT_FALSE(s.State().Occupe()) << "busy at rest\n" << Where();
+    EXPECT_FALSE(Write(s).State().Occupe()) << "busy at rest\n" << Where();
     EXPECT_EQ(s.Undo().Depth(), 0) << "a step left open\n" << Where();
   }
 
@@ -1302,7 +1304,7 @@ TEST_F(RandomSessions, AnimationEditsAloneMakeARecoveryCopy) {
   answers_->forcedYesNo = true;
   StartEditor();
   ASSERT_FALSE(answers_->forcedYesNo.has_value()) << "no recovery offered";
-  EXPECT_EQ(S().Animations().Animations.size(), 1u);
+  EXPECT_EQ(Write(S()).Animations().Animations.size(), 1u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "editing/file_commands.h"
 #include "editing/object_commands.h"
 #include "editing/session_fixture.h"
+#include "editing/session_writes.h"
 #include "shell/autosave.h"
 #include "shell/outside_events.h"
 #include "shell_fixture.h"
@@ -96,7 +97,7 @@ TEST_F(Recovery, ADeclinedCopyIsDeleted) {
   WriteUserOptions("0", test::kNoViews);
   dialogs_.Queue(false);
   TFObjet& window = Start();
-  EXPECT_EQ(window.Session().World().Count(), 0);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 0);
   EXPECT_EQ(CopiesLeft(), 0u);
   EXPECT_TRUE(dialogs_.AllAnswered());
 }

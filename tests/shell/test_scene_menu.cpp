@@ -7,6 +7,7 @@
 #include "editing/clipboard_commands.h"
 #include "editing/editor_session.h"
 #include "editing/group_commands.h"
+#include "editing/session_writes.h"
 #include "editing/world_edits.h"
 #include "shell_fixture.h"
 
@@ -81,18 +82,18 @@ TEST_F(SceneMenuWindow, ShowsExactlyTheItemsThatFitTheSelection) {
   EXPECT_EQ(Shown(window), always);  // nothing selected
 
   Trigger(window, "mo_Cube");
-  TGLBaseSceneObject& cube = *session.Selected().Main();
+  TGLBaseSceneObject& cube = *Write(session).Selected().Main();
   EXPECT_EQ(Shown(window), (std::vector<std::string>{"Properties", "ObjectColor", "ObjectTexture",
                                                      "TransparentTexture", "Transparency", "Copy",
                                                      "Delete", "Rename", "SelectAll", "ScaleAll"}));
   Trigger(window, "mo_Tore");
-  TGLBaseSceneObject& torus = *session.Selected().Main();
+  TGLBaseSceneObject& torus = *Write(session).Selected().Main();
   EXPECT_EQ(Shown(window),
             (std::vector<std::string>{"Properties", "ObjectColor", "ObjectTexture",
                                       "TransparentTexture", "Transparency", "ToreMinorRadius",
                                       "Copy", "Delete", "Rename", "SelectAll", "ScaleAll"}));
   Trigger(window, "popup_SelectAll");
-  EXPECT_EQ(session.Selected().Size(), 2u);
+  EXPECT_EQ(Write(session).Selected().Size(), 2u);
   const std::vector<std::string> several{
       "ObjectColor", "ObjectTexture", "TransparentTexture", "Transparency", "Copy", "Delete",
       "Rename",      "Group",         "SelectAll",          "ScaleAll"};
@@ -104,7 +105,7 @@ TEST_F(SceneMenuWindow, ShowsExactlyTheItemsThatFitTheSelection) {
                                       "Transparency", "Copy", "Paste", "Delete", "Rename", "Group",
                                       "SelectAll", "ScaleAll"}));
   Trigger(window, "popup_Group");
-  ASSERT_EQ(session.World().Count(), 1);
+  ASSERT_EQ(Write(session).World().Count(), 1);
   EXPECT_EQ(Shown(window), (std::vector<std::string>{
                                "Properties", "ObjectColor", "ObjectTexture", "TransparentTexture",
                                "Transparency", "Copy", "Paste", "Delete", "Rename", "Ungroup",
@@ -112,13 +113,13 @@ TEST_F(SceneMenuWindow, ShowsExactlyTheItemsThatFitTheSelection) {
   Trigger(window, "popup_JoinGroup");
   EXPECT_EQ(Shown(window),
             (std::vector<std::string>{"Paste", "SeparateFromGroup", "SelectAll", "ScaleAll"}));
-  session.Selected().Select(&torus, true);
+  Write(session).Selected().Select(&torus, true);
   EXPECT_EQ(Shown(window), (std::vector<std::string>{
                                "Properties", "ObjectColor", "ObjectTexture", "TransparentTexture",
                                "Transparency", "ToreMinorRadius", "Copy", "Paste", "Delete",
                                "Rename", "SeparateFromGroup", "SelectAll", "ScaleAll"}));
   Trigger(window, "popup_SeparateFromGroup");
-  EXPECT_EQ(session.State().GroupeCourant, &session.World());
+  EXPECT_EQ(Write(session).State().GroupeCourant(), &Write(session).World());
   EXPECT_EQ(Shown(window), (std::vector<std::string>{"Paste", "SelectAll", "ScaleAll"}));
   EXPECT_EQ(cube.Parent(), torus.Parent());
 }
@@ -128,13 +129,13 @@ TEST_F(SceneMenuWindow, DeleteFromTheMenuAsksAndUndoBringsItBack) {
   Trigger(window, "mo_Cube");
   dialogs_.Queue(false);
   Trigger(window, "popup_Delete");
-  EXPECT_EQ(window.Session().World().Count(), 1);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 1);
   dialogs_.Queue(true);
   Trigger(window, "popup_Delete");
-  EXPECT_EQ(window.Session().World().Count(), 0);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 0);
   EXPECT_EQ(Shown(window), (std::vector<std::string>{"SelectAll", "ScaleAll"}));
   Trigger(window, "popup_Undo");
-  EXPECT_EQ(window.Session().World().Count(), 1);
+  EXPECT_EQ(Write(window.Session()).World().Count(), 1);
   EXPECT_TRUE(dialogs_.AllAnswered());
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editing/editor_session.h"
+#include "editing/session_writes.h"
 #include "shell_fixture.h"
 
 namespace zelmor {
@@ -26,7 +27,8 @@ TEST_F(ScenePictures, TextureItemsTakeRealPicturesOnly) {
   WriteUserOptions("0", "");
   TFObjet& window = Start();
   Trigger(window, "mo_Cube");
-  const auto& cube = dynamic_cast<const TGLCustomSceneObject&>(window.Session().World().Child(0));
+  const auto& cube =
+      dynamic_cast<const TGLCustomSceneObject&>(Write(window.Session()).World().Child(0));
   QImage picture(8, 8, QImage::Format_RGB32);
   picture.fill(Qt::red);
   ASSERT_TRUE(picture.save(QString::fromStdString((dir_ / "red.bmp").string())));

@@ -28,10 +28,11 @@
 #include <string>
 #include <vector>
 
+#include "editing/session_writes.h"
 #include "forms/form_anim.h"
+#include "shell/outside_events.h"
 #include "shell/tutorial_link.h"
 #include "shell/tutorial_targets.h"
-#include "shell/outside_events.h"
 #include "shell_fixture.h"
 #include "sim_file.h"
 #include "views/scene_viewer.h"
@@ -211,7 +212,7 @@ class TutorialWalkthrough : public ShellTest {
 
   // The pixel of the front view where a world point is drawn.
   static QPoint Pixel(TFObjet& window, SceneViewer& viewer, glm::vec3 p) {
-    const TGLCamera& camera = window.Scene().GLCamera_VueFace();
+    const TGLCamera& camera = window.Session().View().GLCamera_VueFace();
     const auto w = static_cast<float>(viewer.width());
     const auto h = static_cast<float>(viewer.height());
     const glm::vec3 origin = camera.ScreenToWorld(0, 0, 0, w, h);
@@ -221,7 +222,7 @@ class TutorialWalkthrough : public ShellTest {
   }
 
   TGLBaseSceneObject* Named(TFObjet& window, const std::string& name) {
-    TGLBaseSceneObject& world = window.Session().World();
+    TGLBaseSceneObject& world = Write(window.Session()).World();
     for (int i = 0; i < world.Count(); ++i)
       if (world.Child(i).Name == name) return &world.Child(i);
     return nullptr;
@@ -271,9 +272,9 @@ TEST_P(EachLanguage, FirstWorld) {
   // 3: the add-object button's arrow, then Cube.
   CheckRing(steps[2], 3);
   ChooseInMenu(steps[2].Targets[0], [&] { ClickRing(steps[2].Targets[1]); });
-  ASSERT_EQ(window.Session().World().Count(), 1);
-  TGLBaseSceneObject& cube = window.Session().World().Child(0);
-  EXPECT_EQ(window.Session().Selected().Main(), &cube);
+  ASSERT_EQ(Write(window.Session()).World().Count(), 1);
+  TGLBaseSceneObject& cube = Write(window.Session()).World().Child(0);
+  EXPECT_EQ(Write(window.Session()).Selected().Main(), &cube);
   // 4: drag the selected cube to the right in the front view.
   CheckRing(steps[3], 4);
   SceneViewer& viewer = FrontViewer(window);
@@ -284,7 +285,7 @@ TEST_P(EachLanguage, FirstWorld) {
   CheckRing(steps[4], 5);
   const QPoint onCube = Pixel(window, viewer, {2, 0, 0});
   ClickIn(viewer, onCube);
-  EXPECT_EQ(window.Session().Selected().Main(), &cube);
+  EXPECT_EQ(Write(window.Session()).Selected().Main(), &cube);
   const glm::vec3 before = cube.AbsolutePosition();
   dialogs_.Queue(Rgba8{200, 40, 40, 255});
   ChooseInMenu(steps[4].Targets[0], [&] {

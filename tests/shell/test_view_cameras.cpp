@@ -153,7 +153,7 @@ class ViewerDrags : public test::ShellTest {
   TFObjet& StartViews() {
     WriteUserOptions("0", "");  // default placements: perspective, front and left open
     TFObjet& window = Start();
-    EXPECT_FALSE(window.State().Occupe());
+    EXPECT_FALSE(window.Session().State().Occupe());
     return window;
   }
 };
@@ -162,9 +162,9 @@ TEST_F(ViewerDrags, PerspectiveViewerOrbitsAndZoomsItsOwnCameraOnly) {
   TFObjet& window = StartViews();
   ASSERT_NE(window.View(ViewKind::kPerspective), nullptr);
   SceneViewer& viewer = window.View(ViewKind::kPerspective)->Viewer();
-  TGLCamera& camera = window.Scene().GLCamera_Perspective();
+  TGLCamera& camera = window.Session().View().GLCamera_Perspective();
   const glm::vec3 start = camera.Position.AsAffine();
-  const float face_focal = window.Scene().GLCamera_VueFace().FocalLength;
+  const float face_focal = window.Session().View().GLCamera_VueFace().FocalLength;
 
   Drag(viewer, {50, 60}, {50, 50}, Qt::RightButton);
   EXPECT_NEAR(glm::length(camera.Position.AsAffine()), 0.9f * glm::length(start), 1e-4f);
@@ -178,15 +178,15 @@ TEST_F(ViewerDrags, PerspectiveViewerOrbitsAndZoomsItsOwnCameraOnly) {
   BusyGuard busy(window.Session());
   Drag(viewer, {50, 60}, {50, 10}, Qt::RightButton);
   EXPECT_EQ(camera.Position.AsAffine(), before);
-  EXPECT_EQ(window.Scene().GLCamera_VueFace().FocalLength, face_focal);
+  EXPECT_EQ(window.Session().View().GLCamera_VueFace().FocalLength, face_focal);
 }
 
 TEST_F(ViewerDrags, OrthographicRightDragZoomsUnlessShiftIsHeld) {
   TFObjet& window = StartViews();
   ASSERT_NE(window.View(ViewKind::kVueFace), nullptr);
   SceneViewer& viewer = window.View(ViewKind::kVueFace)->Viewer();
-  TGLCamera& face = window.Scene().GLCamera_VueFace();
-  const glm::vec3 perspective = window.Scene().GLCamera_Perspective().Position.AsAffine();
+  TGLCamera& face = window.Session().View().GLCamera_VueFace();
+  const glm::vec3 perspective = window.Session().View().GLCamera_Perspective().Position.AsAffine();
   const glm::vec3 face_position = face.Position.AsAffine();
 
   Drag(viewer, {100, 150}, {100, 100}, Qt::RightButton);
@@ -205,21 +205,21 @@ TEST_F(ViewerDrags, OrthographicRightDragZoomsUnlessShiftIsHeld) {
 
   // Only the front camera's focal length changed.
   EXPECT_EQ(face.Position.AsAffine(), face_position);
-  EXPECT_EQ(window.Scene().GLCamera_Perspective().Position.AsAffine(), perspective);
-  EXPECT_EQ(window.Scene().GLCamera_VueGauche().FocalLength, 50.0f);
+  EXPECT_EQ(window.Session().View().GLCamera_Perspective().Position.AsAffine(), perspective);
+  EXPECT_EQ(window.Session().View().GLCamera_VueGauche().FocalLength, 50.0f);
 }
 
 TEST_F(ViewerDrags, PanWithCKeepsTheGrabbedPointUnderTheMouse) {
   TFObjet& window = StartViews();
   ASSERT_NE(window.View(ViewKind::kVueGauche), nullptr);
   SceneViewer& viewer = window.View(ViewKind::kVueGauche)->Viewer();
-  TGLCamera& camera = window.Scene().GLCamera_VueGauche();
+  TGLCamera& camera = window.Session().View().GLCamera_VueGauche();
   const auto under = [&](QPoint at) {
     return camera.ScreenToWorld(static_cast<float>(at.x()), static_cast<float>(at.y()), 0.0f,
                                 static_cast<float>(viewer.width()),
                                 static_cast<float>(viewer.height()));
   };
-  window.State().ToucheC = true;
+  window.Session().Input().ToucheC = true;
   // Each drag grabs the point under the mouse at the press; it stays under the mouse through
   // every one of many moves.
   const std::pair<QPoint, QPoint> drags[] = {{{80, 90}, {150, 110}}, {{150, 110}, {60, 40}}};

@@ -11,8 +11,8 @@ namespace {
 TEST(EditingStateTest, StartsOnTheWorldWithTheFixedObjects) {
   MainScene scene;
   EditingState state(scene.World(), scene.FixedObjects());
-  EXPECT_EQ(state.World, &scene.World());
-  EXPECT_EQ(state.GroupeCourant, &scene.World());
+  EXPECT_EQ(state.World(), &scene.World());
+  EXPECT_EQ(state.GroupeCourant(), &scene.World());
   EXPECT_TRUE(state.IsFixed(scene.XYZGrid1()));
   EXPECT_TRUE(state.IsFixed(scene.Target()));
   EXPECT_FALSE(state.IsFixed(scene.World()));
