@@ -9,10 +9,10 @@
 #include "animation/frame_compaction.h"
 #include "animation/obj_animations.h"
 #include "animation/sound_hex.h"
+#include "base/file_error.h"
 #include "persistence/component_xml.h"
 #include "persistence/xml_document.h"
 #include "persistence/xml_values.h"
-#include "scene/file_error.h"
 
 namespace zelmor {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/file_error.h"
+#include "base/file_names.h"
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
 #include "editing/world_edits.h"
-#include "scene/file_error.h"
-#include "scene/file_names.h"
 #include "scene/object_streaming.h"
 #include "settings/language_texts.h"
 #include "world/dialogs.h"

@@ -1,11 +1,11 @@
 #include "editing/file_commands.h"
 
 #include "animation/world_file_animations.h"
+#include "base/file_error.h"
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
 #include "persistence/open_world.h"
 #include "persistence/world_files.h"
-#include "scene/file_error.h"
 #include "settings/language_texts.h"
 #include "world/file_to_write.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/file_error.h"
 #include "media/ffmpeg_support.h"
-#include "scene/file_error.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -7,11 +7,11 @@
 #include <ctime>
 #include <optional>
 
+#include "base/byte_io.h"
+#include "base/file_error.h"
 #include "persistence/text_encoding.h"
 #include "persistence/xml_values.h"
-#include "scene/byte_io.h"
 #include "scene/component_stream.h"
-#include "scene/file_error.h"
 #include "scene/object_streaming.h"
 
 namespace zelmor {

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <memory>
 
+#include "base/file_error.h"
+#include "base/safe_file.h"
 #include "persistence/component_xml.h"
 #include "persistence/material_library_record.h"
 #include "persistence/text_encoding.h"
@@ -14,10 +16,8 @@
 #include "persistence/xml_document.h"
 #include "persistence/xml_values.h"
 #include "scene/component_stream.h"
-#include "scene/file_error.h"
 #include "scene/mesh_files.h"
 #include "scene/object_streaming.h"
-#include "scene/safe_file.h"
 #include "world/my_free_form.h"
 #include "world/naming.h"
 #include "world/objet3ds.h"

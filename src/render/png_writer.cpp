@@ -3,7 +3,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "scene/safe_file.h"
+#include "base/safe_file.h"
 
 namespace zelmor {
 

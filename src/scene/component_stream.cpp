@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 

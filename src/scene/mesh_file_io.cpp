@@ -3,7 +3,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 

@@ -6,7 +6,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/file_error.h"
+#include "base/file_names.h"
 #include "persistence/xml_document.h"
-#include "scene/file_error.h"
-#include "scene/file_names.h"
 #include "settings/language_texts.h"
 #include "world/dialogs.h"
 

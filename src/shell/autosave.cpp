@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "animation/world_file_animations.h"
+#include "base/file_error.h"
 #include "editing/editor_session.h"
 #include "editing/selection.h"
 #include "persistence/recovery_store.h"
-#include "scene/file_error.h"
 #include "world/dialogs.h"
 
 namespace zelmor {

@@ -25,6 +25,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/file_error.h"
 #include "editing/busy_guard.h"
 #include "editing/export_commands.h"
 #include "editing/object_commands.h"
@@ -36,7 +37,6 @@
 #include "platform/desktop_refresh.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_sound_output.h"
-#include "scene/file_error.h"
 #include "settings/language_texts.h"
 #include "settings/window_texts.h"
 #include "shell/about_box.h"

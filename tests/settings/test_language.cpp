@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 #include "settings/language_doc.h"
 #include "settings/language_texts.h"
 #include "support/scripted_dialogs.h"

@@ -22,8 +22,8 @@
 
 #include "animation/obj_animations.h"
 #include "animation/world_file_animations.h"
+#include "base/file_error.h"
 #include "persistence/world_files.h"
-#include "scene/file_error.h"
 #include "scene/primitives.h"
 #include "world/dialogs.h"
 #include "world/editor_classes.h"

@@ -1,4 +1,4 @@
-#include "scene/safe_file.h"
+#include "base/safe_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 

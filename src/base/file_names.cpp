@@ -1,4 +1,4 @@
-#include "scene/file_names.h"
+#include "base/file_names.h"
 
 namespace zelmor {
 

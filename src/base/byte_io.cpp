@@ -1,10 +1,10 @@
-#include "scene/byte_io.h"
+#include "base/byte_io.h"
 
 #include <bit>
 #include <stdexcept>
 #include <utility>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 
