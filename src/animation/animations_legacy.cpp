@@ -4,6 +4,7 @@
 
 #include "animation/obj_animations.h"
 #include "base/file_error.h"
+#include "base/text.h"
 #include "persistence/text_encoding.h"
 #include "scene/object_streaming.h"
 

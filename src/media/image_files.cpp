@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/file_error.h"
+#include "base/text.h"
 #include "media/ffmpeg_support.h"
 
 extern "C" {
@@ -27,14 +28,8 @@ void Put32(std::string& out, std::uint32_t v) {
   Put16(out, v >> 16);
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::optional<ImageKind> KindOf(const std::string& name) {
-  const std::string lower = Lower(name);
+  const std::string lower = AsciiLowered(name);
   if (lower.ends_with(".bmp")) return ImageKind::Bmp;
   if (lower.ends_with(".png")) return ImageKind::Png;
   return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include "base/byte_io.h"
 #include "base/file_error.h"
+#include "base/text.h"
 #include "persistence/text_encoding.h"
 #include "persistence/xml_values.h"
 #include "scene/component_stream.h"
@@ -376,19 +377,6 @@ void ObjectToText(const TGLBaseSceneObject& object, std::size_t level, std::stri
 
 // --- XML to stream
 
-// ASCII case folding: type names and the identifier words are ASCII, so folding other bytes
-// could never make two texts equal.
-char FoldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
 // The value of each hexadecimal digit; 16 for any other byte.
 constexpr auto kHexValues = [] {
   std::array<unsigned char, 256> values{};
@@ -426,7 +414,9 @@ enum class XmlType {
 
 XmlType ClassifyType(std::string_view type) {
   // Told apart by length first: one comparison per element in the common case.
-  const auto is = [type](std::string_view name) { return type == name || SameNoCase(type, name); };
+  const auto is = [type](std::string_view name) {
+    return type == name || SameTextNoCase(type, name);
+  };
   switch (type.size()) {
     case 3:
       if (is("set")) return XmlType::kSet;
@@ -642,13 +632,13 @@ void ValueFromXmlInto(const Access& access, typename Access::Handle element, int
       return;
     }
     case XmlType::kIdentifier:
-      if (SameNoCase(text, "False")) {
+      if (SameTextNoCase(text, "False")) {
         Reset(v, ValueKind::False);
-      } else if (SameNoCase(text, "True")) {
+      } else if (SameTextNoCase(text, "True")) {
         Reset(v, ValueKind::True);
-      } else if (SameNoCase(text, "Null")) {
+      } else if (SameTextNoCase(text, "Null")) {
         Reset(v, ValueKind::Null);
-      } else if (SameNoCase(text, "nil")) {
+      } else if (SameTextNoCase(text, "nil")) {
         Reset(v, ValueKind::Nil);
       } else {
         Reset(v, ValueKind::Ident);

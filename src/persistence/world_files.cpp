@@ -9,6 +9,7 @@
 
 #include "base/file_error.h"
 #include "base/safe_file.h"
+#include "base/text.h"
 #include "persistence/component_xml.h"
 #include "persistence/material_library_record.h"
 #include "persistence/text_encoding.h"

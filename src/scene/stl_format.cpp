@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "base/file_error.h"
+#include "base/text.h"
 
 namespace zelmor {
 
@@ -119,13 +120,7 @@ class AsciiReader {
   }
   // Keywords in any case, as some exporters write them in capitals.
   static bool Is(std::string_view word, std::string_view keyword) {
-    if (word.size() != keyword.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      char c = word[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != keyword[i]) return false;
-    }
-    return true;
+    return SameTextNoCase(word, keyword);
   }
   void Expect(std::string_view keyword) {
     const std::string_view word = Word();

@@ -4,6 +4,7 @@
 
 #include "base/byte_io.h"
 #include "base/file_error.h"
+#include "base/text.h"
 #include "persistence/component_xml.h"
 #include "persistence/material_library_record.h"
 #include "persistence/open_world.h"

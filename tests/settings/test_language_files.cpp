@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "persistence/text_encoding.h"
 #include "persistence/xml_document.h"
 #include "settings/language_doc.h"
