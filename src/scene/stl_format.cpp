@@ -6,6 +6,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "base/byte_io.h"
 #include "base/file_error.h"
 #include "base/text.h"
 
@@ -39,14 +40,12 @@ void AddFacet(MeshObject& object, glm::vec3 normal, const glm::vec3* corners) {
 
 bool IsBinary(std::string_view bytes) {
   if (bytes.size() < kHeaderBytes) return false;
-  std::uint32_t count;
-  std::memcpy(&count, bytes.data() + 80, 4);
+  const std::uint32_t count = LoadU32(bytes.substr(80));
   return bytes.size() - kHeaderBytes == static_cast<std::uint64_t>(count) * kTriangleBytes;
 }
 
 MeshData DecodeBinary(std::string_view bytes) {
-  std::uint32_t count;
-  std::memcpy(&count, bytes.data() + 80, 4);
+  const std::uint32_t count = LoadU32(bytes.substr(80));
   MeshData mesh;
   MeshObject& object = mesh.objects.emplace_back();
   object.vertices.reserve(static_cast<std::size_t>(count) * 3);
