@@ -9,4 +9,19 @@ std::string FileNameInFolder(std::string_view name) {
   return std::string(name);
 }
 
+std::optional<std::filesystem::path> PathInFolder(const std::filesystem::path& folder,
+                                                  std::string_view name) {
+  if (!name.empty() && (name.front() == '/' || name.front() == '\\')) return std::nullopt;
+  std::filesystem::path path = folder;
+  while (!name.empty()) {
+    const std::size_t cut = name.find_first_of("/\\");
+    const std::string_view part = name.substr(0, cut);
+    if (part == "..") return std::nullopt;
+    if (!part.empty() && part != ".") path /= std::string(part);
+    if (cut == std::string_view::npos) break;
+    name.remove_prefix(cut + 1);
+  }
+  return path;
+}
+
 }  // namespace zelmor

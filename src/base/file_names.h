@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +12,12 @@ namespace zelmor {
 // platform use backslashes), is dropped, and "." or ".." give "", so the name never reaches
 // outside that folder.
 std::string FileNameInFolder(std::string_view name);
+
+// A relative path read from a file (the help file, the tutorials' folder, a tutorial's data
+// folder) as a path inside `folder`: '/' and '\' both separate its parts, "." and empty parts are
+// skipped. None when it is absolute or has a ".." part, so that its name never leads outside the
+// folder (links inside the folder are the caller's to check where that matters).
+std::optional<std::filesystem::path> PathInFolder(const std::filesystem::path& folder,
+                                                  std::string_view name);
 
 }  // namespace zelmor

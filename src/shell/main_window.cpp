@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "base/file_error.h"
+#include "base/file_names.h"
 #include "editing/busy_guard.h"
 #include "editing/export_commands.h"
 #include "editing/object_commands.h"
@@ -444,10 +445,9 @@ void TFObjet::ApplyLanguage() {
     }
   }
   if (formAnim_) formAnim_->ApplyLanguage();
-  if (auto help = ProgramRelativePath(ProgramFolder, language_.TextAtPath("Help\\HelpFile")))
+  if (auto help = PathInFolder(ProgramFolder, language_.TextAtPath("Help\\HelpFile")))
     HelpFile = *help;
-  if (auto tutorials =
-          ProgramRelativePath(ProgramFolder, language_.TextAtPath("Help\\DidacticielDir")))
+  if (auto tutorials = PathInFolder(ProgramFolder, language_.TextAtPath("Help\\DidacticielDir")))
     TutorialsFolder = ProgramFolder / *tutorials;
 }
 

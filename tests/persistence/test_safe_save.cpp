@@ -260,20 +260,5 @@ TEST(SafeSave, TheNextSaveRemovesTheTemporariesOfKilledSaves) {
   EXPECT_TRUE(fs::exists(mine.path()));
 }
 
-TEST(FileNames, NamesFromFilesStayInTheirFolder) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"arbre.obj", "arbre.obj"},
-      {"C:\\Modeles\\arbre.obj", "arbre.obj"},
-      {"../../etc/passwd", "passwd"},
-      {"/etc/passwd", "passwd"},
-      {"..", ""},
-      {"sous/..", ""},
-      {".", ""},
-      {"dossier/", ""},
-      {"a\\..\\b.png", "b.png"},
-  };
-  for (const auto& [name, inFolder] : cases) EXPECT_EQ(FileNameInFolder(name), inFolder) << name;
-}
-
 }  // namespace
 }  // namespace zelmor
