@@ -25,19 +25,12 @@
 #include "editing/animation_commands.h"
 #include "editing/busy_guard.h"
 #include "forms/animation_tree_model.h"
+#include "platform/qt_text.h"
 #include "settings/language_texts.h"
 #include "settings/placement.h"
 #include "settings/window_texts.h"
 
 namespace zelmor {
-
-namespace {
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-}  // namespace
 
 AnimationTree::AnimationTree(QWidget* parent) : QTreeView(parent) {}
 

@@ -38,6 +38,7 @@
 #include "platform/desktop_refresh.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_sound_output.h"
+#include "platform/qt_text.h"
 #include "settings/language_texts.h"
 #include "settings/window_texts.h"
 #include "shell/about_box.h"
@@ -62,10 +63,6 @@
 namespace zelmor {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // "0.9 - " and the executable's date in the user's short date format.
 std::string MakeVersionText(const std::filesystem::path& executable) {

@@ -11,6 +11,7 @@
 
 #include "base/file_names.h"
 #include "platform/open_and_wait.h"
+#include "platform/qt_text.h"
 #include "settings/language_texts.h"
 #include "shell/tutorial_targets.h"
 #include "world/texts.h"
@@ -19,10 +20,6 @@ namespace zelmor {
 namespace {
 
 constexpr std::size_t kShortStringLength = 255;
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // The file name of a "Help\n" text without folder (either separator) and extension.
 std::string TutorialName(std::string_view file) {
