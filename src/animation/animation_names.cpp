@@ -1,20 +1,14 @@
 #include "animation/animation_names.h"
 
+#include "base/text.h"
+
 namespace zelmor {
-
-namespace {
-
-bool IsContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-}  // namespace
 
 std::string FirstCharacters(std::string_view text, std::size_t count) {
   std::size_t end = 0;
   for (std::size_t n = 0; end < text.size() && n < count; ++n) {
     ++end;
-    while (end < text.size() && IsContinuation(text[end])) ++end;
+    while (end < text.size() && IsUtf8Continuation(text[end])) ++end;
   }
   return std::string(text.substr(0, end));
 }
@@ -22,7 +16,7 @@ std::string FirstCharacters(std::string_view text, std::size_t count) {
 std::size_t CharacterCount(std::string_view text) {
   std::size_t n = 0;
   for (char c : text)
-    if (!IsContinuation(c)) ++n;
+    if (!IsUtf8Continuation(c)) ++n;
   return n;
 }
 

@@ -1,7 +1,7 @@
 #include "animation/animations_json.h"
 
 #include "animation/frame_compaction.h"
-#include "scene/json_writer.h"
+#include "base/json_writer.h"
 
 namespace zelmor {
 

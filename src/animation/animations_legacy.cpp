@@ -3,8 +3,9 @@
 #include <string>
 
 #include "animation/obj_animations.h"
+#include "base/file_error.h"
+#include "base/text.h"
 #include "persistence/text_encoding.h"
-#include "scene/file_error.h"
 #include "scene/object_streaming.h"
 
 namespace zelmor {

@@ -9,10 +9,11 @@
 #include "animation/frame_compaction.h"
 #include "animation/obj_animations.h"
 #include "animation/sound_hex.h"
+#include "base/file_error.h"
 #include "persistence/component_xml.h"
 #include "persistence/xml_document.h"
+#include "persistence/xml_lines.h"
 #include "persistence/xml_values.h"
-#include "scene/file_error.h"
 
 namespace zelmor {
 
@@ -232,47 +233,13 @@ namespace {
 
 constexpr std::size_t kTextChunk = 1 << 20;
 
-void Indent(std::string& text, std::size_t level) {
-  text.append(2 * level, ' ');
-}
-
-void OpenLine(std::string& text, std::size_t level, std::string_view name) {
-  Indent(text, level);
-  text += '<';
-  text += name;
-  text += ">\r\n";
-}
-
-void CloseLine(std::string& text, std::size_t level, std::string_view name) {
-  Indent(text, level);
-  text += "</";
-  text += name;
-  text += ">\r\n";
-}
-
-void LeafLine(std::string& text, std::size_t level, std::string_view name, std::string_view value) {
-  Indent(text, level);
-  text += '<';
-  text += name;
-  text += '>';
-  text += value;
-  text += "</";
-  text += name;
-  text += ">\r\n";
-}
-
 void VectorLine(std::string& text, std::size_t level, std::string_view name, const glm::vec4& v) {
-  Indent(text, level);
-  text += '<';
-  text += name;
-  text += '>';
+  std::string value;
   for (int i = 0; i < 4; ++i) {
-    if (i) text += '|';
-    text += FloatToText(static_cast<double>(v[i]));
+    if (i) value += '|';
+    value += FloatToText(static_cast<double>(v[i]));
   }
-  text += "</";
-  text += name;
-  text += ">\r\n";
+  XmlLeafLine(text, level, name, value);
 }
 
 void StateText(std::string& text, std::size_t level, const TObjSimple& state,
@@ -281,15 +248,15 @@ void StateText(std::string& text, std::size_t level, const TObjSimple& state,
   const std::string& name = state.SceneObject->Name;
   if (!UsableAsElementName(name))
     throw FileError(source, "the object name \"" + name + "\" cannot name an animation element");
-  OpenLine(text, level, name);
+  XmlOpenLine(text, level, name);
   VectorLine(text, level + 1, "Position", state.Position);
   VectorLine(text, level + 1, "Direction", state.Direction);
   VectorLine(text, level + 1, "Up", state.Up);
   VectorLine(text, level + 1, "Scale", state.Scale);
   VectorLine(text, level + 1, "Couleur", state.Couleur);
-  LeafLine(text, level + 1, "Transparence", FloatToText(state.Transparence));
+  XmlLeafLine(text, level + 1, "Transparence", FloatToText(state.Transparence));
   for (const TObjSimple& child : state.Children) StateText(text, level + 1, child, source);
-  CloseLine(text, level, name);
+  XmlCloseLine(text, level, name);
 }
 
 }  // namespace
@@ -311,19 +278,19 @@ void AppendAnimationsXmlText(TObjAnimations& model, std::string& text, std::size
   model.Busy = true;
   model.Expand();
 
-  OpenLine(text, level, "Animations");
-  LeafLine(text, level + 1, "AnimationsCount", std::to_string(model.Animations.size()));
+  XmlOpenLine(text, level, "Animations");
+  XmlLeafLine(text, level + 1, "AnimationsCount", std::to_string(model.Animations.size()));
   for (std::size_t i = 0; i < model.Animations.size(); ++i) {
     const TObjAnimation& a = model.Animations[i];
     const std::string element = "Animation" + std::to_string(i);
-    OpenLine(text, level + 1, element);
-    LeafLine(text, level + 2, "Nom", EscapeXmlText(a.Nom));
-    LeafLine(text, level + 2, "Loop", a.Loop ? "1" : "0");
-    LeafLine(text, level + 2, "Suivante", std::to_string(a.Suivante));
-    LeafLine(text, level + 2, "NumFrameSon", std::to_string(a.NumFrameSon));
-    LeafLine(text, level + 2, "Vitesse", FloatToText(static_cast<double>(a.Vitesse)));
-    if (a.NumFrameSon >= 0) LeafLine(text, level + 2, "FichierSon", SoundToHex(a.FichierSon));
-    LeafLine(text, level + 2, "FramesCount", std::to_string(a.Frames.size()));
+    XmlOpenLine(text, level + 1, element);
+    XmlLeafLine(text, level + 2, "Nom", EscapeXmlText(a.Nom));
+    XmlLeafLine(text, level + 2, "Loop", a.Loop ? "1" : "0");
+    XmlLeafLine(text, level + 2, "Suivante", std::to_string(a.Suivante));
+    XmlLeafLine(text, level + 2, "NumFrameSon", std::to_string(a.NumFrameSon));
+    XmlLeafLine(text, level + 2, "Vitesse", FloatToText(static_cast<double>(a.Vitesse)));
+    if (a.NumFrameSon >= 0) XmlLeafLine(text, level + 2, "FichierSon", SoundToHex(a.FichierSon));
+    XmlLeafLine(text, level + 2, "FramesCount", std::to_string(a.Frames.size()));
     for (std::size_t j = 0; j < a.Frames.size(); ++j) {
       const std::string frame = "Frame" + std::to_string(j);
       std::vector<TObjSimple> changed;
@@ -332,26 +299,26 @@ void AppendAnimationsXmlText(TObjAnimations& model, std::string& text, std::size
         DropUnchanged(a.Frames[j - 1].Components, changed);
       }
       const auto& states = j == 0 ? a.Frames[0].Components : changed;
-      OpenLine(text, level + 2, frame);
-      LeafLine(text, level + 3, "Duree", std::to_string(a.Frames[j].Duree));
+      XmlOpenLine(text, level + 2, frame);
+      XmlLeafLine(text, level + 3, "Duree", std::to_string(a.Frames[j].Duree));
       // An element without children is written as a leaf.
       const bool any = std::any_of(states.begin(), states.end(),
                                    [](const TObjSimple& s) { return s.SceneObject != nullptr; });
       if (any) {
-        OpenLine(text, level + 3, "Components");
+        XmlOpenLine(text, level + 3, "Components");
         for (const TObjSimple& s : states) {
           StateText(text, level + 4, s, source);
           if (text.size() >= kTextChunk) flush(text);
         }
-        CloseLine(text, level + 3, "Components");
+        XmlCloseLine(text, level + 3, "Components");
       } else {
-        LeafLine(text, level + 3, "Components", "");
+        XmlLeafLine(text, level + 3, "Components", "");
       }
-      CloseLine(text, level + 2, frame);
+      XmlCloseLine(text, level + 2, frame);
     }
-    CloseLine(text, level + 1, element);
+    XmlCloseLine(text, level + 1, element);
   }
-  CloseLine(text, level, "Animations");
+  XmlCloseLine(text, level, "Animations");
 }
 
 void TObjAnimations::ReadXml(const TGmXML& document, const std::string& source) {

@@ -4,7 +4,7 @@
 
 #include "animation/animation_names.h"
 #include "animation/wav_check.h"
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 

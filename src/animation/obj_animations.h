@@ -6,7 +6,7 @@
 
 #include "animation/obj_animation.h"
 #include "animation/sound_output.h"
-#include "scene/byte_io.h"
+#include "base/byte_io.h"
 #include "scene/class_registry.h"
 
 namespace zelmor {

@@ -4,22 +4,19 @@
 #include <fstream>
 #include <iterator>
 
-#include "scene/file_error.h"
+#include "base/byte_io.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 
 namespace {
 
 std::uint32_t U32(std::string_view b, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+  return LoadU32(b.substr(at));
 }
 
 std::uint16_t U16(std::string_view b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                    static_cast<unsigned char>(b[at + 1]) << 8);
+  return LoadU16(b.substr(at));
 }
 
 std::optional<WavInfo> Refuse(std::string* fault, const char* why) {

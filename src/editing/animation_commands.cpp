@@ -6,9 +6,9 @@
 #include "animation/animation_names.h"
 #include "animation/index_moves.h"
 #include "animation/wav_check.h"
+#include "base/file_error.h"
 #include "editing/animation_edits.h"
 #include "editing/busy_guard.h"
-#include "scene/file_error.h"
 #include "settings/language_texts.h"
 #include "world/dialogs.h"
 

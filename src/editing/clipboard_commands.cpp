@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/byte_io.h"
+#include "base/file_error.h"
+#include "base/file_names.h"
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
 #include "editing/world_edits.h"
-#include "scene/file_error.h"
-#include "scene/file_names.h"
 #include "scene/object_streaming.h"
 #include "settings/language_texts.h"
 #include "world/dialogs.h"
@@ -46,9 +47,7 @@ void CopieObjet(EditorSession& session, const TGLBaseSceneObject& object, bool f
   ModelPaths(object, clipboard.modelPaths);
   const std::string record = WriteObjectStream(object);
   const auto n = static_cast<std::uint32_t>(record.size());
-  const char length[4] = {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
-                          static_cast<char>((n >> 16) & 0xff), static_cast<char>(n >> 24)};
-  clipboard.bytes.append(length, 4);
+  AppendU32(clipboard.bytes, n);
   clipboard.bytes += record;
   ++clipboard.recordCount;
   clipboard.full = true;
@@ -107,10 +106,7 @@ std::vector<ObjectPtr> LitObjets(EditorSession& session, Dialogs& dialogs) {
   try {
     for (std::int32_t i = 0; i < clipboard.recordCount; ++i) {
       if (clipboard.bytes.size() - at < 4) throw FileError("clipboard", "a record is cut short");
-      std::uint32_t n = 0;
-      for (int k = 0; k < 4; ++k)
-        n |= static_cast<std::uint32_t>(static_cast<unsigned char>(clipboard.bytes[at + k]))
-             << (8 * k);
+      const std::uint32_t n = LoadU32(std::string_view(clipboard.bytes).substr(at));
       at += 4;
       if (clipboard.bytes.size() - at < n) throw FileError("clipboard", "a record is cut short");
       objects.push_back(ReadObjectStream(std::string_view(clipboard.bytes).substr(at, n),

@@ -3,12 +3,12 @@
 
 #include <functional>
 
+#include "base/file_error.h"
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
 #include "persistence/mesh_export.h"
 #include "persistence/pov_export.h"
 #include "persistence/world_files.h"
-#include "scene/file_error.h"
 #include "settings/language_texts.h"
 #include "world/dialogs.h"
 #include "world/file_to_write.h"

@@ -2,13 +2,13 @@
 #include "editing/session_writes.h"
 
 #include "animation/world_file_animations.h"
+#include "base/file_error.h"
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
 #include "editing/selection.h"
 #include "persistence/open_world.h"
 #include "persistence/recovery_store.h"
 #include "persistence/world_files.h"
-#include "scene/file_error.h"
 #include "settings/language_texts.h"
 #include "world/file_to_write.h"
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "editing/editor_session.h"
+#include "editing/value_edit.h"
 #include "scene/free_form.h"
 
 namespace zelmor {
@@ -14,6 +15,10 @@ MaterialState MaterialState::Of(const TGLCustomSceneObject& object) {
     state.libraryName = mesh->MaterialLibraryName;
   }
   return state;
+}
+
+std::size_t MaterialState::HeldBytes() const {
+  return material.Texture.PictureFileName.size();
 }
 
 void MaterialState::ApplyTo(TGLCustomSceneObject& object) const {
@@ -29,47 +34,6 @@ void MaterialState::ApplyTo(TGLCustomSceneObject& object) const {
 
 namespace {
 
-class MaterialEdit : public Edit {
- public:
-  struct Change {
-    TGLCustomSceneObject* object;
-    MaterialState before, after;
-  };
-  MaterialEdit(EditorSession& session, std::vector<Change> changes)
-      : session_(session), changes_(std::move(changes)) {}
-  void Undo() override { Apply(false); }
-  void Redo() override { Apply(true); }
-  std::size_t Bytes() const override {
-    std::size_t n = sizeof(*this) + changes_.capacity() * sizeof(Change);
-    for (const Change& c : changes_)
-      n += c.before.material.Texture.PictureFileName.size() +
-           c.after.material.Texture.PictureFileName.size();
-    return n;
-  }
-  bool Absorb(Edit& later) override {
-    auto* other = dynamic_cast<MaterialEdit*>(&later);
-    if (!other || other->changes_.size() != changes_.size()) return false;
-    for (std::size_t i = 0; i < changes_.size(); ++i)
-      if (changes_[i].object != other->changes_[i].object) return false;
-    for (std::size_t i = 0; i < changes_.size(); ++i) changes_[i].after = other->changes_[i].after;
-    return true;
-  }
-
- private:
-  void Apply(bool after) {
-    std::vector<TGLBaseSceneObject*> objects;
-    objects.reserve(changes_.size());
-    for (const Change& c : changes_) {
-      (after ? c.after : c.before).ApplyTo(*c.object);
-      objects.push_back(c.object);
-    }
-    session_.Events().ObjectsChanged(objects);
-  }
-
-  EditorSession& session_;
-  std::vector<Change> changes_;
-};
-
 void Collect(TGLBaseSceneObject& o, bool intoMeshes, std::vector<TGLCustomSceneObject*>& into) {
   if (auto* custom = As<TGLCustomSceneObject>(&o)) into.push_back(custom);
   if (!intoMeshes && Is<TGLFreeForm>(o)) return;
@@ -81,17 +45,7 @@ void Collect(TGLBaseSceneObject& o, bool intoMeshes, std::vector<TGLCustomSceneO
 void SetMaterials(EditorSession& session,
                   const std::vector<std::pair<TGLCustomSceneObject*, MaterialState>>& changes) {
   if (changes.empty()) return;
-  std::vector<MaterialEdit::Change> recorded;
-  std::vector<TGLBaseSceneObject*> objects;
-  recorded.reserve(changes.size());
-  objects.reserve(changes.size());
-  for (const auto& [object, state] : changes) {
-    recorded.push_back({object, MaterialState::Of(*object), state});
-    state.ApplyTo(*object);
-    objects.push_back(object);
-  }
-  session.Events().ObjectsChanged(objects);
-  session.Undo().Record(std::make_unique<MaterialEdit>(session, std::move(recorded)));
+  ValueEdit<TGLCustomSceneObject, MaterialState>::Set(session, changes);
 }
 
 std::vector<TGLCustomSceneObject*> MaterialObjects(TGLBaseSceneObject& root, bool intoMeshes) {

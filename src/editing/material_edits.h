@@ -20,6 +20,8 @@ struct MaterialState {
 
   static MaterialState Of(const TGLCustomSceneObject& object);
   void ApplyTo(TGLCustomSceneObject& object) const;
+  // The texture's file name: what the history holds beyond the state's own size.
+  std::size_t HeldBytes() const;
   friend bool operator==(const MaterialState&, const MaterialState&) = default;
 };
 

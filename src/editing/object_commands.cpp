@@ -2,11 +2,11 @@
 #include "editing/session_writes.h"
 
 #include "animation/obj_animations.h"
+#include "base/file_error.h"
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
 #include "editing/world_edits.h"
 #include "persistence/world_files.h"
-#include "scene/file_error.h"
 #include "scene/mesh_files.h"
 #include "scene/primitives.h"
 #include "settings/language_texts.h"

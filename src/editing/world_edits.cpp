@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "editing/editor_session.h"
+#include "editing/value_edit.h"
 #include "scene/object_streaming.h"
 #include "world/naming.h"
 
@@ -228,43 +229,6 @@ class ReparentEdit : public Edit {
   TGLBaseSceneObject& to_;
 };
 
-class PlacementEdit : public Edit {
- public:
-  struct Change {
-    TGLBaseSceneObject* object;
-    Placement before, after;
-  };
-  PlacementEdit(EditorSession& session, std::vector<Change> changes)
-      : session_(session), changes_(std::move(changes)) {}
-  void Undo() override { Apply(false); }
-  void Redo() override { Apply(true); }
-  std::size_t Bytes() const override {
-    return sizeof(*this) + changes_.capacity() * sizeof(Change);
-  }
-  bool Absorb(Edit& later) override {
-    auto* other = dynamic_cast<PlacementEdit*>(&later);
-    if (!other || other->changes_.size() != changes_.size()) return false;
-    for (std::size_t i = 0; i < changes_.size(); ++i)
-      if (changes_[i].object != other->changes_[i].object) return false;
-    for (std::size_t i = 0; i < changes_.size(); ++i) changes_[i].after = other->changes_[i].after;
-    return true;
-  }
-
- private:
-  void Apply(bool after) {
-    std::vector<TGLBaseSceneObject*> objects;
-    objects.reserve(changes_.size());
-    for (const Change& c : changes_) {
-      (after ? c.after : c.before).ApplyTo(*c.object);
-      objects.push_back(c.object);
-    }
-    session_.Events().ObjectsChanged(objects);
-  }
-
-  EditorSession& session_;
-  std::vector<Change> changes_;
-};
-
 const PropertyInfo& FindProperty(const TGLBaseSceneObject& object, std::string_view name) {
   for (const PropertyInfo* p : AllProperties(object.Class()))
     if (p->name == name) return *p;
@@ -395,17 +359,7 @@ void SetPlacement(EditorSession& session, TGLBaseSceneObject& object, const Plac
 
 void SetPlacements(EditorSession& session,
                    const std::vector<std::pair<TGLBaseSceneObject*, Placement>>& changes) {
-  std::vector<PlacementEdit::Change> recorded;
-  std::vector<TGLBaseSceneObject*> objects;
-  recorded.reserve(changes.size());
-  objects.reserve(changes.size());
-  for (const auto& [object, placement] : changes) {
-    recorded.push_back({object, Placement::Of(*object), placement});
-    placement.ApplyTo(*object);
-    objects.push_back(object);
-  }
-  session.Events().ObjectsChanged(objects);
-  session.Undo().Record(std::make_unique<PlacementEdit>(session, std::move(recorded)));
+  ValueEdit<TGLBaseSceneObject, Placement>::Set(session, changes);
 }
 
 StreamValue GetProperty(const TGLBaseSceneObject& object, std::string_view name) {

@@ -4,6 +4,7 @@
 
 #include "animation/animation_names.h"
 #include "editing/animation_commands.h"
+#include "platform/qt_text.h"
 
 namespace zelmor {
 
@@ -11,10 +12,6 @@ namespace {
 
 // Frame rows carry their animation's row + 1; animation rows carry 0.
 constexpr quintptr kAnimationRow = 0;
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 }  // namespace
 

@@ -25,19 +25,13 @@
 #include "editing/animation_commands.h"
 #include "editing/busy_guard.h"
 #include "forms/animation_tree_model.h"
+#include "platform/qt_text.h"
+#include "platform/window_placement.h"
 #include "settings/language_texts.h"
 #include "settings/placement.h"
 #include "settings/window_texts.h"
 
 namespace zelmor {
-
-namespace {
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-}  // namespace
 
 AnimationTree::AnimationTree(QWidget* parent) : QTreeView(parent) {}
 
@@ -330,14 +324,7 @@ void TForm_Anim::SetButtonSize(int size) {
 }
 
 void TForm_Anim::StorePlacement() {
-  TPlacement& place = host_.PlaceAnim();
-  const bool normal = !isMaximized() && !isMinimized();
-  const QPoint corner = normal ? pos() : normalGeometry().topLeft();
-  const QSize size = normal ? this->size() : normalGeometry().size();
-  place.Top = corner.y();
-  place.Left = corner.x();
-  place.Width = size.width();
-  place.Height = size.height();
+  StoreWindowGeometry(*this, host_.PlaceAnim());
 }
 
 void TForm_Anim::showEvent(QShowEvent* event) {
@@ -347,11 +334,13 @@ void TForm_Anim::showEvent(QShowEvent* event) {
 }
 
 void TForm_Anim::closeEvent(QCloseEvent* event) {
+  // The placement is taken as the window stands, before it is restored: the window manager has
+  // not answered showNormal() yet, so the geometry would still be the maximised one.
+  StorePlacement();
   if (isMinimized() || isMaximized()) showNormal();
   host_.SetAnimButton(false);
   host_.PlaceAnim().Visible = false;
   PlayStop(false);
-  StorePlacement();
   // Hidden, not destroyed.
   event->accept();
 }

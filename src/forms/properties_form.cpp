@@ -13,15 +13,12 @@
 
 #include "editing/editor_session.h"
 #include "editing/properties_commands.h"
+#include "platform/qt_text.h"
 #include "settings/language_texts.h"
 
 namespace zelmor {
 
 namespace {
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 QString Format(const char* pattern, double value) {
   char text[64];

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/text.h"
 #include "media/ffmpeg_support.h"
 #include "media/video_codec_setup.h"
 
@@ -15,13 +16,6 @@ namespace {
 
 using media_detail::ConfigureVideoEncoder;
 using media_detail::Muxer;
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 // The first software encoder of a format (for H.264: libx264 or another build's choice).
 const AVCodec* SoftwareEncoder(AVCodecID id) {
@@ -100,7 +94,7 @@ std::vector<VideoEncoder> Probe(Container container) {
 }  // namespace
 
 std::optional<Container> ContainerOf(const std::filesystem::path& file) {
-  const std::string extension = Lower(file.extension().string());
+  const std::string extension = AsciiLowered(file.extension().string());
   if (extension == ".avi") return Container::Avi;
   if (extension == ".mp4") return Container::Mp4;
   if (extension == ".mkv") return Container::Matroska;
@@ -129,7 +123,7 @@ const std::vector<VideoEncoder>& VideoEncoders(Container container) {
 }
 
 std::optional<VideoEncoder> FindVideoEncoder(Container container, std::string_view name) {
-  const std::string wanted = Lower(name);
+  const std::string wanted = AsciiLowered(name);
   for (const VideoEncoder& encoder : VideoEncoders(container)) {
     if (encoder.name == wanted) return encoder;
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder.name.c_str());

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/byte_io.h"
+#include "base/file_error.h"
+#include "base/text.h"
 #include "media/ffmpeg_support.h"
-#include "scene/file_error.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,23 +20,8 @@ namespace zelmor {
 
 namespace {
 
-void Put16(std::string& out, std::uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::optional<ImageKind> KindOf(const std::string& name) {
-  const std::string lower = Lower(name);
+  const std::string lower = AsciiLowered(name);
   if (lower.ends_with(".bmp")) return ImageKind::Bmp;
   if (lower.ends_with(".png")) return ImageKind::Png;
   return std::nullopt;
@@ -50,20 +37,20 @@ std::string EncodeBmp32(const Picture& picture) {
   std::string out;
   out.reserve(kHeaders + pixelBytes);
   out += "BM";
-  Put32(out, kHeaders + pixelBytes);
-  Put32(out, 0);
-  Put32(out, kHeaders);
-  Put32(out, 40);  // BITMAPINFOHEADER
-  Put32(out, width);
-  Put32(out, height);  // positive: bottom row first
-  Put16(out, 1);
-  Put16(out, 32);
-  Put32(out, 0);  // BI_RGB
-  Put32(out, pixelBytes);
-  Put32(out, 2835);  // 72 dots per inch
-  Put32(out, 2835);
-  Put32(out, 0);
-  Put32(out, 0);
+  AppendU32(out, kHeaders + pixelBytes);
+  AppendU32(out, 0);
+  AppendU32(out, kHeaders);
+  AppendU32(out, 40);  // BITMAPINFOHEADER
+  AppendU32(out, width);
+  AppendU32(out, height);  // positive: bottom row first
+  AppendU16(out, 1);
+  AppendU16(out, 32);
+  AppendU32(out, 0);  // BI_RGB
+  AppendU32(out, pixelBytes);
+  AppendU32(out, 2835);  // 72 dots per inch
+  AppendU32(out, 2835);
+  AppendU32(out, 0);
+  AppendU32(out, 0);
   out.resize(kHeaders + pixelBytes);
   char* q = out.data() + kHeaders;
   for (std::uint32_t y = height; y-- > 0;) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "animation/wav_check.h"
+#include "base/byte_io.h"
 
 namespace zelmor {
 
@@ -26,8 +27,9 @@ double Sample(const unsigned char* p, std::uint16_t encoding, int bytes) {
   }
   if (bytes == 1) return (static_cast<int>(p[0]) - 128) / 128.0;
   // Little-endian signed integer of 2 to 4 bytes, its sign taken from the top byte.
-  std::uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+  const auto value = static_cast<std::uint32_t>(LoadLittleEndian(
+      std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(bytes)),
+      static_cast<std::size_t>(bytes)));
   const int bits = 8 * bytes;
   std::int64_t signedValue = value;
   if (value & (1u << (bits - 1))) signedValue -= std::int64_t{1} << bits;

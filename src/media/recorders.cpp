@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/safe_file.h"
 #include "media/encoder_thread.h"
 #include "media/image_files.h"
 #include "media/picture.h"
 #include "media/video_file.h"
-#include "scene/safe_file.h"
 
 namespace zelmor {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "base/file_error.h"
 #include "media/ffmpeg_support.h"
 #include "media/video_codec_setup.h"
 #include "media/yuv_conversion.h"
-#include "scene/file_error.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -1,6 +1,6 @@
 #include "media/view_recordings.h"
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 

@@ -7,11 +7,13 @@
 #include <ctime>
 #include <optional>
 
+#include "base/byte_io.h"
+#include "base/file_error.h"
+#include "base/text.h"
 #include "persistence/text_encoding.h"
+#include "persistence/xml_lines.h"
 #include "persistence/xml_values.h"
-#include "scene/byte_io.h"
 #include "scene/component_stream.h"
-#include "scene/file_error.h"
 #include "scene/object_streaming.h"
 
 namespace zelmor {
@@ -250,19 +252,6 @@ void ObjectToXml(const ComponentRecord& record, TGmXmlNode& element, int depth) 
 
 // --- stream to XML text, laid out as the document writer lays out the elements above
 
-constexpr std::string_view kLineEnd = "\r\n";
-
-void Indent(std::string& out, std::size_t level) {
-  out.append(2 * level, ' ');
-}
-
-void CloseTagLine(std::string& out, std::string_view name) {
-  out += "</";
-  out += name;
-  out += '>';
-  out += kLineEnd;
-}
-
 void ValueToText(const StreamValue& v, std::string_view property, std::string_view name,
                  std::size_t level, std::string& out);
 
@@ -273,7 +262,7 @@ void PropertyToText(const StreamProperty& property, std::size_t level, std::stri
 void ValueToText(const StreamValue& v, std::string_view property, std::string_view name,
                  std::size_t level, std::string& out) {
   const char* type = TypeName(v, property);
-  Indent(out, level);
+  XmlIndent(out, level);
   out += '<';
   out += name;
   out += " type=\"";
@@ -283,36 +272,36 @@ void ValueToText(const StreamValue& v, std::string_view property, std::string_vi
   const bool collection = v.kind == ValueKind::Collection && !v.collection.empty();
   if (!list && !collection) {  // a leaf
     AppendScalarText(v, out);
-    CloseTagLine(out, name);
+    XmlCloseTag(out, name);
     return;
   }
-  out += kLineEnd;
+  out += kXmlLineEnd;
   const std::string item = std::string(name) + ".item";
   if (list) {
     for (const auto& value : v.list) ValueToText(value, property, item, level + 1, out);
   } else {
     for (const auto& properties : v.collection) {
-      Indent(out, level + 1);
+      XmlIndent(out, level + 1);
       out += '<';
       out += item;
       out += '>';
       if (properties.empty()) {
-        CloseTagLine(out, item);
+        XmlCloseTag(out, item);
         continue;
       }
-      out += kLineEnd;
+      out += kXmlLineEnd;
       for (const auto& p : properties) PropertyToText(p, level + 2, out);
-      Indent(out, level + 1);
-      CloseTagLine(out, item);
+      XmlIndent(out, level + 1);
+      XmlCloseTag(out, item);
     }
   }
-  Indent(out, level);
-  CloseTagLine(out, name);
+  XmlIndent(out, level);
+  XmlCloseTag(out, name);
 }
 
 void ObjectToText(const ComponentRecord& record, std::size_t level, std::string& out, int depth) {
   if (depth > kMaxDepth) throw ConversionError("objects nested too deeply");
-  Indent(out, level);
+  XmlIndent(out, level);
   out += '<';
   out += record.className;
   if (!record.name.empty()) {
@@ -332,21 +321,21 @@ void ObjectToText(const ComponentRecord& record, std::size_t level, std::string&
   }
   out += '>';
   if (record.properties.empty() && record.children.empty()) {
-    CloseTagLine(out, record.className);
+    XmlCloseTag(out, record.className);
     return;
   }
-  out += kLineEnd;
+  out += kXmlLineEnd;
   for (const auto& p : record.properties) PropertyToText(p, level + 1, out);
   for (const auto& child : record.children) ObjectToText(child, level + 1, out, depth + 1);
-  Indent(out, level);
-  CloseTagLine(out, record.className);
+  XmlIndent(out, level);
+  XmlCloseTag(out, record.className);
 }
 
 void ObjectToText(const TGLBaseSceneObject& object, std::size_t level, std::string& out,
                   AdjustValue adjust, int depth) {
   if (depth > kMaxDepth) throw ConversionError("objects nested too deeply");
   const std::string_view class_name = object.ClassName();
-  Indent(out, level);
+  XmlIndent(out, level);
   out += '<';
   out += class_name;
   if (!object.Name.empty()) {
@@ -358,7 +347,7 @@ void ObjectToText(const TGLBaseSceneObject& object, std::size_t level, std::stri
   // The element is one line until it turns out to hold something.
   bool open = false;
   const auto open_element = [&] {
-    if (!open) out += kLineEnd;
+    if (!open) out += kXmlLineEnd;
     open = true;
   };
   ForEachStreamedValue(object, [&](const PropertyInfo& p, StreamValue& value) {
@@ -370,24 +359,11 @@ void ObjectToText(const TGLBaseSceneObject& object, std::size_t level, std::stri
     open_element();
     ObjectToText(*child, level + 1, out, adjust, depth + 1);
   }
-  if (open) Indent(out, level);
-  CloseTagLine(out, class_name);
+  if (open) XmlIndent(out, level);
+  XmlCloseTag(out, class_name);
 }
 
 // --- XML to stream
-
-// ASCII case folding: type names and the identifier words are ASCII, so folding other bytes
-// could never make two texts equal.
-char FoldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
 
 // The value of each hexadecimal digit; 16 for any other byte.
 constexpr auto kHexValues = [] {
@@ -426,7 +402,9 @@ enum class XmlType {
 
 XmlType ClassifyType(std::string_view type) {
   // Told apart by length first: one comparison per element in the common case.
-  const auto is = [type](std::string_view name) { return type == name || SameNoCase(type, name); };
+  const auto is = [type](std::string_view name) {
+    return type == name || SameTextNoCase(type, name);
+  };
   switch (type.size()) {
     case 3:
       if (is("set")) return XmlType::kSet;
@@ -642,13 +620,13 @@ void ValueFromXmlInto(const Access& access, typename Access::Handle element, int
       return;
     }
     case XmlType::kIdentifier:
-      if (SameNoCase(text, "False")) {
+      if (SameTextNoCase(text, "False")) {
         Reset(v, ValueKind::False);
-      } else if (SameNoCase(text, "True")) {
+      } else if (SameTextNoCase(text, "True")) {
         Reset(v, ValueKind::True);
-      } else if (SameNoCase(text, "Null")) {
+      } else if (SameTextNoCase(text, "Null")) {
         Reset(v, ValueKind::Null);
-      } else if (SameNoCase(text, "nil")) {
+      } else if (SameTextNoCase(text, "nil")) {
         Reset(v, ValueKind::Nil);
       } else {
         Reset(v, ValueKind::Ident);

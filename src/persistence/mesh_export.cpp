@@ -5,14 +5,14 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
+#include "base/safe_file.h"
 #include "scene/gll_format.h"
 #include "scene/glsm_format.h"
 #include "scene/mesh_file_io.h"
 #include "scene/mesh_files.h"
 #include "scene/mesh_optimize.h"
 #include "scene/primitives.h"
-#include "scene/safe_file.h"
 #include "scene/shape_builders.h"
 
 namespace zelmor {

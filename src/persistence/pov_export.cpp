@@ -3,9 +3,9 @@
 #include <charconv>
 #include <string_view>
 
+#include "base/safe_file.h"
 #include "persistence/pov_angles.h"
 #include "scene/primitives.h"
-#include "scene/safe_file.h"
 
 namespace zelmor {
 

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <utility>
 
-#include "scene/file_error.h"
-#include "scene/safe_file.h"
+#include "base/file_error.h"
+#include "base/safe_file.h"
 
 namespace zelmor {
 

@@ -9,9 +9,6 @@ namespace zelmor {
 // Text files are written as UTF-8. Files of the older platform were written in Windows-1252,
 // so a file that is not valid UTF-8 is read as Windows-1252.
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view bytes);
-
 // Every byte is one Windows-1252 character. The five bytes the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of the same code.
 std::string Windows1252ToUtf8(std::string_view bytes);
@@ -30,12 +27,5 @@ char32_t Windows1252ToCodePoint(unsigned char byte);
 
 // The Windows-1252 byte of a code point, or -1 when the code page has none.
 int CodePointToWindows1252(char32_t code_point);
-
-// Appends the UTF-8 form of a code point; a surrogate or a value above U+10FFFF gives U+FFFD.
-void AppendUtf8(std::string& text, char32_t code_point);
-
-// Decodes the code point starting at pos and moves pos past it. An invalid sequence gives
-// U+FFFD and moves pos by one byte. pos must be below text.size().
-char32_t NextCodePoint(std::string_view text, std::size_t& pos);
 
 }  // namespace zelmor

@@ -7,6 +7,10 @@
 #include <iterator>
 #include <memory>
 
+#include "base/byte_io.h"
+#include "base/file_error.h"
+#include "base/safe_file.h"
+#include "base/text.h"
 #include "persistence/component_xml.h"
 #include "persistence/material_library_record.h"
 #include "persistence/text_encoding.h"
@@ -14,10 +18,8 @@
 #include "persistence/xml_document.h"
 #include "persistence/xml_values.h"
 #include "scene/component_stream.h"
-#include "scene/file_error.h"
 #include "scene/mesh_files.h"
 #include "scene/object_streaming.h"
-#include "scene/safe_file.h"
 #include "world/my_free_form.h"
 #include "world/naming.h"
 #include "world/objet3ds.h"
@@ -319,11 +321,9 @@ void OuvreFichier(NameIndex& index, bool showProgress, WorldAnimations* animatio
   };
   try {
     const std::string start = ReadFileStart(file, 4);
-    unsigned char head[4] = {0, 0, 0, 0};
-    std::copy_n(start.begin(), start.size(), head);
-    auto first = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(head[0]) | static_cast<std::uint32_t>(head[1]) << 8 |
-        static_cast<std::uint32_t>(head[2]) << 16 | static_cast<std::uint32_t>(head[3]) << 24);
+    std::string head = start;
+    head.resize(4, '\0');
+    const auto first = static_cast<std::int32_t>(LoadU32(head));
     if (first < 0) {
       OuvreFichierBinaire(false, index, animations, target, file, ReadFileStart(file), context);
     } else if (first < 1000) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/byte_io.h"
+#include "base/byte_io.h"
+#include "base/file_names.h"
 #include "scene/class_registry.h"
-#include "scene/file_names.h"
 #include "scene/material.h"
 #include "scene/scene_object.h"
 #include "world/dialogs.h"

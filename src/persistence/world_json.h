@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/json_writer.h"
+#include "base/json_writer.h"
 #include "scene/scene_object.h"
 
 namespace zelmor {

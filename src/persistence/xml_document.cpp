@@ -9,10 +9,10 @@
 #include <ostream>
 #include <vector>
 
+#include "base/file_error.h"
+#include "base/safe_file.h"
 #include "persistence/text_encoding.h"
 #include "persistence/xml_parser.h"
-#include "scene/file_error.h"
-#include "scene/safe_file.h"
 
 namespace zelmor {
 

@@ -21,15 +21,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/qt_text.h"
+
 namespace zelmor {
 namespace {
 
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-QString Q(const std::filesystem::path& path) {
-  return QString::fromStdString(path.string());
-}
 std::filesystem::path P(const QString& text) {
   return std::filesystem::path(text.toStdString());
 }

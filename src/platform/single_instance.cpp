@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/byte_io.h"
+
 namespace zelmor {
 namespace {
 
@@ -52,9 +54,7 @@ class HandOverConnection : public QObject {
     if (done_) return;
     buffer_ += socket_->readAll();
     if (buffer_.size() < 4) return;
-    std::uint32_t size = 0;
-    for (int i = 0; i < 4; ++i)
-      size |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer_[i])) << (8 * i);
+    const std::uint32_t size = LoadU32(std::string_view(buffer_.constData(), 4));
     if (size > static_cast<std::uint32_t>(kMaxHandOverBytes)) {
       Finish();  // not one of ours: dropped unread
       return;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_io.h"
+
 namespace zelmor {
 namespace {
 
@@ -17,14 +19,11 @@ constexpr std::size_t kState = 788;
 constexpr std::size_t kShortStringSize = 256;
 
 void PutInt(char* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  StoreLittleEndian(out, value, 4);
 }
 
 std::uint32_t GetUint(const char* in) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i)
-    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[i])) << (8 * i);
-  return value;
+  return LoadU32(std::string_view(in, 4));
 }
 
 std::int32_t GetInt(const char* in) {

@@ -3,7 +3,8 @@
 #include <array>
 #include <stdexcept>
 
-#include "scene/safe_file.h"
+#include "base/byte_io.h"
+#include "base/safe_file.h"
 
 namespace zelmor {
 
@@ -91,10 +92,8 @@ std::string EncodePng(int width, int height, std::span<const std::uint8_t> rgba)
     const std::size_t n = std::min(kStoredBlockMax, raw.size() - at);
     const bool last = at + n == raw.size();
     zlib.push_back(last ? '\x01' : '\x00');
-    zlib.push_back(static_cast<char>(n & 0xFF));
-    zlib.push_back(static_cast<char>(n >> 8));
-    zlib.push_back(static_cast<char>(~n & 0xFF));
-    zlib.push_back(static_cast<char>((~n >> 8) & 0xFF));
+    AppendLittleEndian(zlib, n, 2);
+    AppendLittleEndian(zlib, ~n, 2);
     zlib.append(raw, at, n);
     at += n;
     if (last) break;

@@ -14,8 +14,8 @@
 #include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
 
-#include "scene/file_error.h"
-#include "scene/file_names.h"
+#include "base/file_error.h"
+#include "base/file_names.h"
 #include "scene/mesh_file_io.h"
 
 namespace zelmor {

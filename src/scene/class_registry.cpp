@@ -1,5 +1,6 @@
 #include "scene/class_registry.h"
 
+#include "base/text.h"
 #include "scene/camera.h"
 #include "scene/free_form.h"
 #include "scene/primitives.h"

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
+#include "base/text.h"
 
 namespace zelmor {
 
@@ -26,29 +27,9 @@ std::u16string Utf8ToUtf16(std::string_view s) {
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    std::size_t length = 0;
     char32_t cp = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-      length = 1, cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2, cp = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, cp = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, cp = lead & 0x07, min = 0x10000;
-    } else {
-      throw std::invalid_argument("wide string text is not valid UTF-8");
-    }
-    if (i + length > s.size()) throw std::invalid_argument("wide string text is not valid UTF-8");
-    for (std::size_t k = 1; k < length; ++k) {
-      const unsigned char c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) throw std::invalid_argument("wide string text is not valid UTF-8");
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      throw std::invalid_argument("wide string text is not valid UTF-8");
+    const std::size_t length = Utf8SequenceAt(s, i, cp);
+    if (length == 0) throw std::invalid_argument("wide string text is not valid UTF-8");
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -59,24 +40,6 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     i += length;
   }
   return out;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // Files of the older platform may hold unpaired surrogates; they read as U+FFFD so the rest of

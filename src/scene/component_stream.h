@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "scene/byte_io.h"
+#include "base/byte_io.h"
 #include "scene/component_record.h"
 
 namespace zelmor {

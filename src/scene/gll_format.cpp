@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "scene/file_error.h"
-#include "scene/file_names.h"
+#include "base/file_error.h"
+#include "base/file_names.h"
 
 namespace zelmor {
 

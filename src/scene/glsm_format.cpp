@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 

@@ -3,7 +3,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
+#include "base/text.h"
 
 namespace zelmor {
 
@@ -29,9 +30,7 @@ std::string ReadMeshFileBytes(const fs::path& path) {
 std::string LowerExtension(const fs::path& path) {
   std::string ext = path.extension().string();
   if (!ext.empty()) ext.erase(0, 1);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
+  return AsciiLowered(ext);
 }
 
 }  // namespace zelmor

@@ -6,13 +6,13 @@
 
 #include <glm/common.hpp>
 
+#include "base/file_error.h"
+#include "base/safe_file.h"
 #include "scene/assimp_import.h"
-#include "scene/file_error.h"
 #include "scene/gll_format.h"
 #include "scene/glsm_format.h"
 #include "scene/mesh_file_io.h"
 #include "scene/obj_format.h"
-#include "scene/safe_file.h"
 #include "scene/stl_format.h"
 
 namespace zelmor {

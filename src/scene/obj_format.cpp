@@ -8,8 +8,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "scene/file_error.h"
-#include "scene/file_names.h"
+#include "base/file_error.h"
+#include "base/file_names.h"
 #include "scene/mesh_file_io.h"
 
 namespace zelmor {

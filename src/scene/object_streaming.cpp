@@ -4,8 +4,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "base/file_error.h"
 #include "scene/component_stream.h"
-#include "scene/file_error.h"
 
 namespace zelmor {
 

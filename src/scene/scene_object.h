@@ -170,6 +170,4 @@ bool Is(const TGLBaseSceneObject& o) {
   return o.InheritsFrom(T::StaticClass());
 }
 
-bool SameTextNoCase(std::string_view a, std::string_view b);
-
 }  // namespace zelmor

@@ -6,7 +6,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "scene/file_error.h"
+#include "base/byte_io.h"
+#include "base/file_error.h"
+#include "base/text.h"
 
 namespace zelmor {
 
@@ -38,14 +40,12 @@ void AddFacet(MeshObject& object, glm::vec3 normal, const glm::vec3* corners) {
 
 bool IsBinary(std::string_view bytes) {
   if (bytes.size() < kHeaderBytes) return false;
-  std::uint32_t count;
-  std::memcpy(&count, bytes.data() + 80, 4);
+  const std::uint32_t count = LoadU32(bytes.substr(80));
   return bytes.size() - kHeaderBytes == static_cast<std::uint64_t>(count) * kTriangleBytes;
 }
 
 MeshData DecodeBinary(std::string_view bytes) {
-  std::uint32_t count;
-  std::memcpy(&count, bytes.data() + 80, 4);
+  const std::uint32_t count = LoadU32(bytes.substr(80));
   MeshData mesh;
   MeshObject& object = mesh.objects.emplace_back();
   object.vertices.reserve(static_cast<std::size_t>(count) * 3);
@@ -119,13 +119,7 @@ class AsciiReader {
   }
   // Keywords in any case, as some exporters write them in capitals.
   static bool Is(std::string_view word, std::string_view keyword) {
-    if (word.size() != keyword.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      char c = word[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != keyword[i]) return false;
-    }
-    return true;
+    return SameTextNoCase(word, keyword);
   }
   void Expect(std::string_view keyword) {
     const std::string_view word = Word();

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "scene/file_error.h"
-#include "scene/safe_file.h"
+#include "base/file_error.h"
+#include "base/safe_file.h"
 
 namespace zelmor {
 namespace {

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/file_error.h"
+#include "base/file_names.h"
+#include "base/text.h"
 #include "persistence/xml_document.h"
-#include "scene/file_error.h"
-#include "scene/file_names.h"
 #include "settings/language_texts.h"
 #include "world/dialogs.h"
 
@@ -24,10 +25,7 @@ std::string Describe(const std::filesystem::path& file, const FileError& failure
 }
 
 bool HasXmlExtension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".xml";
+  return SameTextNoCase(path.extension().string(), ".xml");
 }
 
 }  // namespace

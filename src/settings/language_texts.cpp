@@ -57,21 +57,6 @@ std::string TipText(const Texts& texts, int number) {
   return texts.TextAtPath("Tips\\" + std::to_string(number));
 }
 
-std::optional<std::filesystem::path> ProgramRelativePath(
-    const std::filesystem::path& program_folder, std::string_view text) {
-  if (!text.empty() && (text.front() == '/' || text.front() == '\\')) return std::nullopt;
-  std::filesystem::path path = program_folder;
-  while (!text.empty()) {
-    const std::size_t cut = text.find_first_of("/\\");
-    const std::string_view part = text.substr(0, cut);
-    if (part == "..") return std::nullopt;
-    if (!part.empty() && part != ".") path /= std::string(part);
-    if (cut == std::string_view::npos) break;
-    text.remove_prefix(cut + 1);
-  }
-  return path;
-}
-
 std::string LanguageLabelText(const Texts& texts, std::string_view language_file) {
   return texts.TextAtPath("Hints\\Language") + " :   " +
          std::filesystem::path(language_file).stem().string();

@@ -23,11 +23,6 @@ int CountAtPath(const Texts& texts, std::string_view key);
 // "Tips\n".
 std::string TipText(const Texts& texts, int number);
 
-// A path from the language file (help file, tutorials folder), relative to the program folder,
-// with '\' or '/' separators. Empty when it is absolute or climbs out of the program folder.
-std::optional<std::filesystem::path> ProgramRelativePath(
-    const std::filesystem::path& program_folder, std::string_view text);
-
 // The composite texts. Numbers are written with '.' whatever the locale, and the texts are never
 // used as format strings.
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/file_error.h"
 #include "persistence/xml_document.h"
 #include "persistence/xml_values.h"
-#include "scene/file_error.h"
 
 namespace zelmor {
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 

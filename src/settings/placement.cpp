@@ -30,6 +30,20 @@ void AppendInt(std::string& text, int value) {
 
 }  // namespace
 
+void SetPlacementGeometry(TPlacement& placement, const WindowGeometry& window) {
+  if (window.normal) {
+    placement.Left = window.frameLeft;
+    placement.Top = window.frameTop;
+    placement.Width = window.width;
+    placement.Height = window.height;
+    return;
+  }
+  placement.Left = window.normalLeft - (window.clientLeft - window.frameLeft);
+  placement.Top = window.normalTop - (window.clientTop - window.frameTop);
+  placement.Width = window.normalWidth;
+  placement.Height = window.normalHeight;
+}
+
 std::string PlacementToText(const TPlacement& placement) {
   std::string text;
   for (const int value : {placement.Top, placement.Left, placement.Width, placement.Height}) {

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <utility>
 
+#include "base/file_error.h"
 #include "editing/editor_session.h"
 #include "editing/file_commands.h"
 #include "persistence/recovery_store.h"
-#include "scene/file_error.h"
 #include "world/dialogs.h"
 
 namespace zelmor {

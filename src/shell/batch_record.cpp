@@ -10,14 +10,14 @@
 #include <optional>
 
 #include "animation/obj_animations.h"
+#include "base/file_error.h"
+#include "base/safe_file.h"
 #include "media/encoders.h"
 #include "media/image_files.h"
 #include "media/pcm_sound.h"
 #include "media/recorders.h"
 #include "render/offscreen_context.h"
 #include "render/renderer.h"
-#include "scene/file_error.h"
-#include "scene/safe_file.h"
 #include "views/shared_renderer.h"
 
 namespace zelmor {

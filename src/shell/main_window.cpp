@@ -25,6 +25,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/file_error.h"
+#include "base/file_names.h"
 #include "editing/busy_guard.h"
 #include "editing/export_commands.h"
 #include "editing/file_commands.h"
@@ -37,7 +39,7 @@
 #include "platform/desktop_refresh.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_sound_output.h"
-#include "scene/file_error.h"
+#include "platform/qt_text.h"
 #include "settings/language_texts.h"
 #include "settings/window_texts.h"
 #include "shell/about_box.h"
@@ -62,10 +64,6 @@
 namespace zelmor {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // "0.9 - " and the executable's date in the user's short date format.
 std::string MakeVersionText(const std::filesystem::path& executable) {
@@ -442,10 +440,9 @@ void TFObjet::ApplyLanguage() {
     }
   }
   if (formAnim_) formAnim_->ApplyLanguage();
-  if (auto help = ProgramRelativePath(ProgramFolder, language_.TextAtPath("Help\\HelpFile")))
+  if (auto help = PathInFolder(ProgramFolder, language_.TextAtPath("Help\\HelpFile")))
     HelpFile = *help;
-  if (auto tutorials =
-          ProgramRelativePath(ProgramFolder, language_.TextAtPath("Help\\DidacticielDir")))
+  if (auto tutorials = PathInFolder(ProgramFolder, language_.TextAtPath("Help\\DidacticielDir")))
     TutorialsFolder = ProgramFolder / *tutorials;
 }
 

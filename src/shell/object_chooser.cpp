@@ -3,23 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text.h"
 #include "editing/editor_session.h"
 
 namespace zelmor {
 
-namespace {
-
-bool LessNoCase(const std::string& a, const std::string& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-    const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb;
-  }
-  return a.size() < b.size();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ObjectChooserModel::ObjectChooserModel(EditorSession& session) : session_(session) {
   session_.Events().Subscribe(*this);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "animation/obj_animations.h"
-#include "scene/file_error.h"
+#include "base/file_error.h"
 #include "world/texts.h"
 
 namespace zelmor {

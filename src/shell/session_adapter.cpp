@@ -5,17 +5,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "platform/qt_text.h"
 #include "settings/language_texts.h"
 #include "shell/main_window.h"
 #include "shell/object_chooser.h"
 
 namespace zelmor {
-
-namespace {
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-}  // namespace
 
 SessionAdapter::SessionAdapter(TFObjet& window) : window_(window) {
   window_.Session().Events().Subscribe(*this);

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/file_names.h"
 #include "platform/open_and_wait.h"
+#include "platform/qt_text.h"
 #include "settings/language_texts.h"
 #include "shell/tutorial_targets.h"
 #include "world/texts.h"
@@ -18,10 +20,6 @@ namespace zelmor {
 namespace {
 
 constexpr std::size_t kShortStringLength = 255;
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // The file name of a "Help\n" text without folder (either separator) and extension.
 std::string TutorialName(std::string_view file) {
@@ -55,12 +53,10 @@ std::string PlayerPath(const std::filesystem::path& file, const std::filesystem:
 
 std::filesystem::path DataFolderOf(const std::filesystem::path& program, std::string_view name) {
   // The name comes from a tutorial file: it may only name a folder inside the program folder.
-  const std::filesystem::path relative{std::string(name)};
-  if (relative.has_root_path()) return {};
-  for (const auto& part : relative)
-    if (part == "..") return {};
+  const auto inside = PathInFolder(program, name);
+  if (!inside) return {};
   std::error_code error;
-  const std::filesystem::path asked = program / relative;
+  const std::filesystem::path& asked = *inside;
   if (!std::filesystem::is_directory(asked, error)) {
     const std::filesystem::path current = std::filesystem::current_path(error);
     return error ? std::filesystem::path() : current / "";
@@ -106,7 +102,7 @@ void TutorialLink::BuildTutorialMenu(QMenu& menu, const Texts& texts,
   for (int i = 1; i <= count; ++i) {
     const std::string file = texts.TextAtPath("Help\\" + std::to_string(i));
     // A path that is absolute or climbs out of the tutorials folder is not followed.
-    const auto path = ProgramRelativePath(tutorialsFolder, file);
+    const auto path = PathInFolder(tutorialsFolder, file);
     const std::string name = TutorialName(file);
     if (!path || file.empty()) continue;
     tutorialList_.emplace_back(name, *path);

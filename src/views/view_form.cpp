@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
+#include "platform/window_placement.h"
 #include "settings/window_texts.h"
 #include "views/scene_viewer.h"
 #include "views/view_host.h"
@@ -41,17 +42,7 @@ void TViewForm::ApplyCaption() {
 void TViewForm::MemorisePlacement() {
   TPlacement& place = host_.Placement(kind_);
   place.Visible = host_.ToggleButtonPressed(kind_);
-  // Top and Left as move() takes them (the frame's corner), the size as resize() takes it, so a
-  // window reopens exactly where it was; a maximised window gives its normal geometry.
-  const bool normal = !isMaximized() && !isMinimized();
-  // The normal geometry is the client area's; its frame corner lies the frame's offset above.
-  const QPoint corner =
-      normal ? pos() : normalGeometry().topLeft() - (geometry().topLeft() - pos());
-  const QSize size = normal ? this->size() : normalGeometry().size();
-  place.Top = corner.y();
-  place.Left = corner.x();
-  place.Width = size.width();
-  place.Height = size.height();
+  StoreWindowGeometry(*this, place);
 }
 
 void TViewForm::closeEvent(QCloseEvent* event) {

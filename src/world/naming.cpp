@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/text.h"
 #include "world/reserved_names.h"
 
 namespace zelmor {
@@ -50,31 +51,16 @@ NameIndex::NameIndex(const TGLBaseSceneObject& root) : root_(&root) {
   for (const auto& child : root.Children()) AddSubtree(*child);
 }
 
-namespace {
-
-char Fold(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
 std::string NameIndex::Key(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = Fold(c);
-  return key;
+  return AsciiLowered(name);
 }
 
 std::uint64_t NameIndex::Hash(std::string_view name) {
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (char c : name) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
-  return h;
+  return NoCaseHash(name);
 }
 
 bool NameIndex::SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
+  return SameTextNoCase(a, b);
 }
 
 std::size_t NameIndex::Probe(std::string_view name, std::uint64_t hash) const {

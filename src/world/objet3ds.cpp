@@ -1,5 +1,6 @@
 #include "world/objet3ds.h"
 
+#include "base/text.h"
 #include "scene/property_helpers.h"
 
 namespace zelmor {
@@ -12,14 +13,6 @@ T* FirstChildOfClass(const TGLBaseSceneObject& parent, int from = 0) {
   for (int i = from; i < parent.Count(); ++i)
     if (&parent.Child(i).Class() == &T::StaticClass()) return static_cast<T*>(&parent.Child(i));
   return nullptr;
-}
-
-// Cut to a byte count without splitting a UTF-8 sequence.
-std::string CutUtf8(std::string_view s, std::size_t maxBytes) {
-  if (s.size() <= maxBytes) return std::string(s);
-  std::size_t end = maxBytes;
-  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-  return std::string(s.substr(0, end));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "base/text.h"
+
 namespace zelmor {
 
 namespace {
@@ -32,24 +34,15 @@ constexpr std::string_view kNames[] = {
     "mo_Cylindre", "mo_Cone", "mo_Tore", "mo_Dodecahedre", "mo_Octahedron", "mo_Teapot",
     "mo_ImporterObjet", "mo_ImporterFichier", "mo_CSG"};
 
-char Fold(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Case is ignored without a folded copy: every name of a world passes here when it opens.
 struct FoldedHash {
   std::size_t operator()(std::string_view s) const {
-    std::size_t h = 14695981039346656037ull;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
-    return h;
+    return static_cast<std::size_t>(NoCaseHash(s));
   }
 };
 
 struct FoldedEqual {
-  bool operator()(std::string_view a, std::string_view b) const {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Fold(x) == Fold(y); });
-  }
+  bool operator()(std::string_view a, std::string_view b) const { return SameTextNoCase(a, b); }
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "animation/obj_animation.h"
 #include "animation/wav_check.h"
 #include "animation_fixtures.h"
-#include "scene/file_error.h"
+#include "base/file_error.h"
 #include "support/temp_dir.h"
 
 namespace zelmor {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <set>
 
+#include "base/file_error.h"
 #include "media/image_files.h"
 #include "media/recorders.h"
 #include "media/video_reader.h"
-#include "scene/file_error.h"
 #include "support/temp_dir.h"
 
 namespace zelmor {

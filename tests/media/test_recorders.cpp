@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/file_error.h"
 #include "media/recorders.h"
 #include "media/video_reader.h"
 #include "media/wav_fixture.h"
-#include "scene/file_error.h"
 #include "support/temp_dir.h"
 
 namespace zelmor {

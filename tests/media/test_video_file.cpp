@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "base/file_error.h"
 #include "media/encoders.h"
 #include "media/video_file.h"
 #include "media/video_reader.h"
-#include "scene/file_error.h"
 #include "support/temp_dir.h"
 
 extern "C" {

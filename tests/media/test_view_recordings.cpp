@@ -1,10 +1,10 @@
 // The editor's recordings of the perspective view, driven as the frame loop drives them.
 #include <gtest/gtest.h>
 
+#include "base/file_error.h"
 #include "media/video_reader.h"
 #include "media/view_recordings.h"
 #include "media/wav_fixture.h"
-#include "scene/file_error.h"
 #include "support/temp_dir.h"
 
 namespace zelmor {

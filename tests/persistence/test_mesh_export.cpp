@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 #include "scene/mesh_files.h"
 #include "scene/primitives.h"
 #include "support/temp_dir.h"

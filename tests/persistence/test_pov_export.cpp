@@ -14,8 +14,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
 
+#include "base/file_error.h"
 #include "persistence/pov_angles.h"
-#include "scene/file_error.h"
 #include "scene/free_form.h"
 #include "scene/primitives.h"
 #include "support/temp_dir.h"

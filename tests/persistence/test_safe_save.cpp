@@ -2,7 +2,7 @@
 // writing, flushing or closing the temporary, renaming it, flushing the folder) leaves the old
 // file or the new one, complete, and no temporary beside it.
 
-#include "scene/safe_file.h"
+#include "base/safe_file.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,10 +16,10 @@
 
 #include "animation/obj_animations.h"
 #include "animation/world_file_animations.h"
+#include "base/file_error.h"
 #include "persistence/mesh_export.h"
 #include "persistence/pov_export.h"
 #include "persistence/world_files.h"
-#include "scene/file_error.h"
 #include "scene/mesh_files.h"
 #include "scene/primitives.h"
 #include "settings/options.h"
@@ -258,21 +258,6 @@ TEST(SafeSave, TheNextSaveRemovesTheTemporariesOfKilledSaves) {
   expected.erase(abandoned.filename().string());
   EXPECT_EQ(Names(dir.path()), expected);
   EXPECT_TRUE(fs::exists(mine.path()));
-}
-
-TEST(FileNames, NamesFromFilesStayInTheirFolder) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"arbre.obj", "arbre.obj"},
-      {"C:\\Modeles\\arbre.obj", "arbre.obj"},
-      {"../../etc/passwd", "passwd"},
-      {"/etc/passwd", "passwd"},
-      {"..", ""},
-      {"sous/..", ""},
-      {".", ""},
-      {"dossier/", ""},
-      {"a\\..\\b.png", "b.png"},
-  };
-  for (const auto& [name, inFolder] : cases) EXPECT_EQ(FileNameInFolder(name), inFolder) << name;
 }
 
 }  // namespace

@@ -2,15 +2,16 @@
 
 #include <set>
 
+#include "base/byte_io.h"
+#include "base/file_error.h"
+#include "base/text.h"
 #include "persistence/component_xml.h"
 #include "persistence/material_library_record.h"
 #include "persistence/open_world.h"
 #include "persistence/text_encoding.h"
 #include "persistence/world_files.h"
 #include "persistence/xml_document.h"
-#include "scene/byte_io.h"
 #include "scene/component_stream.h"
-#include "scene/file_error.h"
 #include "scene/object_streaming.h"
 #include "scene/primitives.h"
 #include "support/scripted_dialogs.h"

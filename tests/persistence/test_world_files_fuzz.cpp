@@ -3,9 +3,9 @@
 
 #include <random>
 
+#include "base/byte_io.h"
+#include "base/file_error.h"
 #include "persistence/world_files.h"
-#include "scene/byte_io.h"
-#include "scene/file_error.h"
 #include "scene/object_streaming.h"
 #include "scene/primitives.h"
 #include "support/scripted_dialogs.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/file_error.h"
 #include "persistence/component_xml.h"
 #include "persistence/world_xml_reader.h"
 #include "persistence/xml_document.h"
 #include "persistence/xml_values.h"
 #include "scene/class_registry.h"
-#include "scene/file_error.h"
 #include "scene/object_streaming.h"
 #include "support/temp_dir.h"
 

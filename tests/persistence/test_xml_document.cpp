@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/file_error.h"
 #include "persistence/xml_text_utils.h"
 #include "persistence/xml_values.h"
-#include "scene/file_error.h"
 #include "support/temp_dir.h"
 
 namespace zelmor {

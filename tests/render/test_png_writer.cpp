@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/file_error.h"
 #include "render/png_writer.h"
-#include "scene/file_error.h"
 #include "support/temp_dir.h"
 
 namespace zelmor::test {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/byte_io.h"
-#include "scene/file_error.h"
+#include "base/byte_io.h"
+#include "base/file_error.h"
 #include "support/temp_dir.h"
 
 namespace zelmor {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_error.h"
 #include "scene/component_stream.h"
-#include "scene/file_error.h"
 
 namespace zelmor {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 #include "scene/mesh_files.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 #include "support/temp_dir.h"
 
 namespace zelmor {

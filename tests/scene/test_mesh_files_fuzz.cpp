@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 #include "scene/gll_format.h"
 #include "scene/glsm_format.h"
 #include "scene/obj_format.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 namespace {

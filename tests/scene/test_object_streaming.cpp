@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/file_error.h"
 #include "scene/camera.h"
-#include "scene/file_error.h"
 #include "scene/free_form.h"
 #include "scene/object_streaming.h"
 #include "scene/primitives.h"

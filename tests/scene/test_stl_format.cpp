@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
 namespace {

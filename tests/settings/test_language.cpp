@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 #include "settings/language_doc.h"
 #include "settings/language_texts.h"
 #include "support/scripted_dialogs.h"
@@ -179,7 +179,7 @@ TEST(LanguageTexts, CompositeTexts) {
   EXPECT_EQ(HeldKeysText(none, {.C = true, .Ctrl = true}), "\r");
 }
 
-TEST(LanguageTexts, CountsAndProgramRelativePaths) {
+TEST(LanguageTexts, CountsAndTips) {
   const MapTexts texts({{"Tips\\Count", "12"},
                         {"Tips\\3", "Third"},
                         {"Help\\Count", "many"},
@@ -192,16 +192,6 @@ TEST(LanguageTexts, CountsAndProgramRelativePaths) {
   EXPECT_EQ(CountAtPath(texts, "Missing\\Count"), 0);
   EXPECT_EQ(TipText(texts, 3), "Third");
   EXPECT_EQ(TipText(texts, 4), "");
-
-  const std::filesystem::path program = "/opt/zelmor";
-  EXPECT_EQ(ProgramRelativePath(program, "Didacticiel\\"), program / "Didacticiel");
-  EXPECT_EQ(ProgramRelativePath(program, "Aide/Zelmor.html"), program / "Aide" / "Zelmor.html");
-  EXPECT_EQ(ProgramRelativePath(program, "./a\\\\b"), program / "a" / "b");
-  EXPECT_EQ(ProgramRelativePath(program, ""), program);
-  EXPECT_EQ(ProgramRelativePath(program, "..\\etc"), std::nullopt);
-  EXPECT_EQ(ProgramRelativePath(program, "a/../../etc"), std::nullopt);
-  EXPECT_EQ(ProgramRelativePath(program, "/etc/passwd"), std::nullopt);
-  EXPECT_EQ(ProgramRelativePath(program, "\\etc"), std::nullopt);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_names.h"
+#include "base/text.h"
 #include "persistence/text_encoding.h"
 #include "persistence/xml_document.h"
 #include "settings/language_doc.h"
@@ -214,10 +216,10 @@ TEST_P(ShippedLanguage, HoldsEveryKeyWithAText) {
   const int tutorials = CountAtPath(doc, "Help\\Count");
   EXPECT_EQ(doc.TextAtPath("Help\\Count"), std::to_string(tutorials));
   for (int i = 1; i <= tutorials; ++i) {
-    EXPECT_TRUE(ProgramRelativePath("/p", doc.TextAtPath("Help\\" + std::to_string(i))));
+    EXPECT_TRUE(PathInFolder("/p", doc.TextAtPath("Help\\" + std::to_string(i))));
   }
-  EXPECT_TRUE(ProgramRelativePath("/p", doc.TextAtPath("Help\\HelpFile")));
-  EXPECT_TRUE(ProgramRelativePath("/p", doc.TextAtPath("Help\\DidacticielDir")));
+  EXPECT_TRUE(PathInFolder("/p", doc.TextAtPath("Help\\HelpFile")));
+  EXPECT_TRUE(PathInFolder("/p", doc.TextAtPath("Help\\DidacticielDir")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ShippedLanguage, testing::Values("Français.xml", "English.xml"));

@@ -5,7 +5,7 @@
 #include <locale>
 #include <string>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 #include "settings/options.h"
 #include "settings/options_state.h"
 #include "support/temp_dir.h"

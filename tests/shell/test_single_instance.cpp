@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt_text.h"
 #include "platform/single_instance.h"
 #include "platform/tutorial_server.h"
 #include "qt_app.h"
@@ -71,10 +72,6 @@ fs::path PrivateFolder(const fs::path& path) {
   fs::create_directories(path);
   fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
   return path;
-}
-
-QString Q(const fs::path& path) {
-  return QString::fromStdString(path.string());
 }
 
 TEST(InstanceServerName, SameFileNameMeetsAcrossFoldersUsersAndSessionsNever) {

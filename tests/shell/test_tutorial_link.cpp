@@ -709,6 +709,8 @@ TEST(TutorialPaths, TheDataFolderStaysInsideTheProgramFolder) {
       {"Fichiers", files},
       {"inner", files},
       {"Fichiers/Monde", fs::canonical(program / "Fichiers" / "Monde") / ""},
+      // Tutorials of the older platform separate folders with backslashes.
+      {"Fichiers\\Monde", fs::canonical(program / "Fichiers" / "Monde") / ""},
       {"absent", fs::current_path() / ""},
   };
   for (const auto& [name, folder] : cases) {
@@ -718,7 +720,8 @@ TEST(TutorialPaths, TheDataFolderStaysInsideTheProgramFolder) {
   for (const std::string& name :
        std::vector<std::string>{"..", "../outside", "Fichiers/../../outside", "/", "/Fichiers",
                                 (dir / "outside").string(), "Fichiers/away", "inner/away",
-                                "Fichiers/away/..", "../program/Fichiers", "Fichiers/Monde/.."}) {
+                                "Fichiers/away/..", "../program/Fichiers", "Fichiers/Monde/..",
+                                "..\\outside", "Fichiers\\..\\..\\outside"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(DataFolderOf(program, name), fs::path());
   }

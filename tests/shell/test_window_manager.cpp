@@ -2,6 +2,7 @@
 // maximised windows only exist there.
 #include <QProcess>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "forms/form_anim.h"
 #include "shell_fixture.h"
 #include "views/view_form.h"
 
@@ -97,6 +99,21 @@ class UnderWindowManager : public test::ShellTest {
     for (int i = 0; i < 100 && !done(); ++i) QTest::qWait(30);
     return done();
   }
+  // Maximises a framed window, closes it, and expects its placement to hold the frame's corner
+  // and the size it had before.
+  static void ClosesMaximisedKeepingItsNormalPlacement(QWidget& shown, const TPlacement& place) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    ASSERT_TRUE(WaitFor([&] { return shown.geometry().top() > shown.pos().y(); }));
+    const QPoint corner = shown.pos();
+    const QSize size = shown.size();
+    shown.showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return shown.width() > size.width() + 200; }));
+    shown.close();
+    EXPECT_LE(std::abs(place.Width - size.width()), 1);
+    EXPECT_LE(std::abs(place.Height - size.height()), 1);
+    EXPECT_LE(std::abs(place.Left - corner.x()), 1);
+    EXPECT_LE(std::abs(place.Top - corner.y()), 1);
+  }
 };
 
 TEST_F(UnderWindowManager, TheStripsTitleBarIsOnTheScreen) {
@@ -135,18 +152,20 @@ TEST_F(UnderWindowManager, AMaximisedViewKeepsItsNormalPlacement) {
   TFObjet& window = Start();
   TViewForm* view = window.View(ViewKind::kVueFace);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-  ASSERT_TRUE(WaitFor([&] { return view->geometry().top() > view->pos().y(); }));
-  const QPoint corner = view->pos();
-  const QSize size = view->size();
-  view->showMaximized();
-  ASSERT_TRUE(WaitFor([&] { return view->width() > size.width() + 200; }));
-  view->close();
-  const TPlacement& place = window.Placement(ViewKind::kVueFace);
-  EXPECT_LE(std::abs(place.Width - size.width()), 1);
-  EXPECT_LE(std::abs(place.Height - size.height()), 1);
-  EXPECT_LE(std::abs(place.Left - corner.x()), 1);
-  EXPECT_LE(std::abs(place.Top - corner.y()), 1);
+  ClosesMaximisedKeepingItsNormalPlacement(*view, window.Placement(ViewKind::kVueFace));
+}
+
+// The animation window keeps its normal placement the same way; restoring it on close must not
+// make it take the maximised geometry before the window manager has answered.
+TEST_F(UnderWindowManager, AMaximisedAnimationWindowKeepsItsNormalPlacement) {
+  WriteUserOptions("0", test::kNoViews);
+  TFObjet& window = Start();
+  auto* button = window.findChild<QToolButton*>(QStringLiteral("ToolButton_Anim"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  TForm_Anim* anim = window.FormAnim();
+  ASSERT_NE(anim, nullptr);
+  ClosesMaximisedKeepingItsNormalPlacement(*anim, window.PlaceAnim());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 #include "scene/mesh_files.h"
 #include "scene/object_streaming.h"
 #include "support/scripted_dialogs.h"

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/qt_text.h"
+
 namespace gidane {
 
 using zelmor::TTutorialMessage;
@@ -102,8 +104,7 @@ void PlayerLink::Read() {
       } else if (record->Code == zelmor::kCodeGreeting)
         emit Greeted(record->WindowHandle);
       else if (record->Code == zelmor::kCodePlayFile)
-        emit PlayFile(
-            QString::fromUtf8(record->Name1.data(), static_cast<qsizetype>(record->Name1.size())));
+        emit PlayFile(zelmor::Q(record->Name1));
     }
   }
 }

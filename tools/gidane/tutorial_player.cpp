@@ -5,16 +5,14 @@
 
 #include <iostream>
 
+#include "platform/qt_text.h"
+
 namespace gidane {
 namespace {
 
-QString Text(const std::string& bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 QStringList RequestFields(const zelmor::TTutorialMessage& request) {
-  return {QString::number(request.Code), Text(request.Name1), Text(request.Name2),
-          Text(request.Name3)};
+  return {QString::number(request.Code), zelmor::Q(request.Name1), zelmor::Q(request.Name2),
+          zelmor::Q(request.Name3)};
 }
 
 QString StateName(zelmor::TargetState state) {

@@ -22,8 +22,9 @@
 
 #include "animation/obj_animations.h"
 #include "animation/world_file_animations.h"
+#include "base/byte_io.h"
+#include "base/file_error.h"
 #include "persistence/world_files.h"
-#include "scene/file_error.h"
 #include "scene/primitives.h"
 #include "world/dialogs.h"
 #include "world/editor_classes.h"
@@ -69,10 +70,6 @@ Rgb Shade(Rgb c, double f) {
   return {s(c.r), s(c.g), s(c.b)};
 }
 
-void PutLe(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 void WriteBytes(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -83,20 +80,20 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 void WriteBmp(const fs::path& file, int size, const std::function<Rgb(int, int)>& pixel) {
   const int row = (size * 3 + 3) & ~3;
   std::string bytes = "BM";
-  PutLe(bytes, static_cast<std::uint32_t>(54 + row * size), 4);
-  PutLe(bytes, 0, 4);
-  PutLe(bytes, 54, 4);
-  PutLe(bytes, 40, 4);
-  PutLe(bytes, static_cast<std::uint32_t>(size), 4);
-  PutLe(bytes, static_cast<std::uint32_t>(size), 4);
-  PutLe(bytes, 1, 2);
-  PutLe(bytes, 24, 2);
-  PutLe(bytes, 0, 4);
-  PutLe(bytes, static_cast<std::uint32_t>(row * size), 4);
-  PutLe(bytes, 2835, 4);
-  PutLe(bytes, 2835, 4);
-  PutLe(bytes, 0, 4);
-  PutLe(bytes, 0, 4);
+  AppendLittleEndian(bytes, static_cast<std::uint32_t>(54 + row * size), 4);
+  AppendLittleEndian(bytes, 0, 4);
+  AppendLittleEndian(bytes, 54, 4);
+  AppendLittleEndian(bytes, 40, 4);
+  AppendLittleEndian(bytes, static_cast<std::uint32_t>(size), 4);
+  AppendLittleEndian(bytes, static_cast<std::uint32_t>(size), 4);
+  AppendLittleEndian(bytes, 1, 2);
+  AppendLittleEndian(bytes, 24, 2);
+  AppendLittleEndian(bytes, 0, 4);
+  AppendLittleEndian(bytes, static_cast<std::uint32_t>(row * size), 4);
+  AppendLittleEndian(bytes, 2835, 4);
+  AppendLittleEndian(bytes, 2835, 4);
+  AppendLittleEndian(bytes, 0, 4);
+  AppendLittleEndian(bytes, 0, 4);
   for (int y = size - 1; y >= 0; --y) {
     for (int x = 0; x < size; ++x) {
       const Rgb c = pixel(x, y);
@@ -196,21 +193,21 @@ std::string Wav(double seconds, const std::function<double(double)>& sample) {
   std::string data;
   for (std::uint32_t i = 0; i < count; ++i) {
     const double value = std::clamp(sample(static_cast<double>(i) / kRate), -1.0, 1.0);
-    PutLe(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(value * 30000))),
-          2);
+    AppendLittleEndian(
+        data, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(value * 30000))), 2);
   }
   std::string wav = "RIFF";
-  PutLe(wav, 36 + static_cast<std::uint32_t>(data.size()), 4);
+  AppendLittleEndian(wav, 36 + static_cast<std::uint32_t>(data.size()), 4);
   wav += "WAVEfmt ";
-  PutLe(wav, 16, 4);
-  PutLe(wav, 1, 2);
-  PutLe(wav, 1, 2);
-  PutLe(wav, kRate, 4);
-  PutLe(wav, kRate * 2, 4);
-  PutLe(wav, 2, 2);
-  PutLe(wav, 16, 2);
+  AppendLittleEndian(wav, 16, 4);
+  AppendLittleEndian(wav, 1, 2);
+  AppendLittleEndian(wav, 1, 2);
+  AppendLittleEndian(wav, kRate, 4);
+  AppendLittleEndian(wav, kRate * 2, 4);
+  AppendLittleEndian(wav, 2, 2);
+  AppendLittleEndian(wav, 16, 2);
   wav += "data";
-  PutLe(wav, static_cast<std::uint32_t>(data.size()), 4);
+  AppendLittleEndian(wav, static_cast<std::uint32_t>(data.size()), 4);
   return wav + data;
 }
 

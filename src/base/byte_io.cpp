@@ -1,12 +1,30 @@
-#include "scene/byte_io.h"
+#include "base/byte_io.h"
 
 #include <bit>
 #include <stdexcept>
 #include <utility>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
 
 namespace zelmor {
+
+std::uint64_t LoadLittleEndian(std::string_view bytes, std::size_t count) {
+  if (bytes.size() < count) throw std::out_of_range("little-endian load past the end");
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    value |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+  return value;
+}
+
+void StoreLittleEndian(char* out, std::uint64_t value, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void AppendLittleEndian(std::string& out, std::uint64_t value, std::size_t count) {
+  const std::size_t at = out.size();
+  out.resize(at + count);
+  StoreLittleEndian(out.data() + at, value, count);
+}
 
 ByteReader::ByteReader(std::string_view data, std::string source)
     : data_(data), source_(std::move(source)) {}
@@ -17,9 +35,7 @@ void ByteReader::Fail(const std::string& fault) const {
 
 std::uint64_t ByteReader::Unsigned(std::size_t bytes) {
   if (Remaining() < bytes) Fail("unexpected end of data");
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < bytes; ++i)
-    v |= std::uint64_t{static_cast<unsigned char>(data_[offset_ + i])} << (8 * i);
+  const std::uint64_t v = LoadLittleEndian(data_.substr(offset_), bytes);
   offset_ += bytes;
   return v;
 }
@@ -59,7 +75,7 @@ std::string ByteReader::ShortString() {
 }
 
 void ByteWriter::Unsigned(std::uint64_t v, std::size_t bytes) {
-  for (std::size_t i = 0; i < bytes; ++i) data_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  AppendLittleEndian(data_, v, bytes);
 }
 
 void ByteWriter::U8(std::uint8_t v) {

@@ -7,6 +7,25 @@
 
 namespace zelmor {
 
+// Little-endian unsigned integers of `count` bytes (1 to 8) at the start of `bytes`. Loading
+// throws std::out_of_range when `bytes` is shorter than `count`.
+std::uint64_t LoadLittleEndian(std::string_view bytes, std::size_t count);
+inline std::uint16_t LoadU16(std::string_view bytes) {
+  return static_cast<std::uint16_t>(LoadLittleEndian(bytes, 2));
+}
+inline std::uint32_t LoadU32(std::string_view bytes) {
+  return static_cast<std::uint32_t>(LoadLittleEndian(bytes, 4));
+}
+// Writes the low `count` bytes of value to out[0] .. out[count - 1].
+void StoreLittleEndian(char* out, std::uint64_t value, std::size_t count);
+void AppendLittleEndian(std::string& out, std::uint64_t value, std::size_t count);
+inline void AppendU16(std::string& out, std::uint16_t value) {
+  AppendLittleEndian(out, value, 2);
+}
+inline void AppendU32(std::string& out, std::uint32_t value) {
+  AppendLittleEndian(out, value, 4);
+}
+
 // Bounds-checked little-endian reading of an in-memory buffer. A read past the end throws
 // FileError(source, "unexpected end of data at offset N"); nothing is read partially. The reader
 // is a view: the buffer must outlive it.

@@ -1,4 +1,4 @@
-#include "scene/safe_file.h"
+#include "base/safe_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,8 @@
 #include <system_error>
 #include <utility>
 
-#include "scene/file_error.h"
+#include "base/file_error.h"
+#include "base/text.h"
 
 namespace zelmor {
 
@@ -46,10 +47,7 @@ constexpr std::string_view kMarker = ".zelmor-tmp-";
 // stays within the file system's 255 bytes.
 std::string ShortStem(std::string stem) {
   constexpr std::size_t kMost = 160;
-  if (stem.size() <= kMost) return stem;
-  std::size_t cut = kMost;
-  while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-  stem.resize(cut);
+  stem.resize(CutUtf8(stem, kMost).size());
   return stem;
 }
 

@@ -1,41 +1,13 @@
-#include "scene/json_writer.h"
+#include "base/json_writer.h"
 
 #include <charconv>
 #include <cmath>
 
+#include "base/text.h"
+
 namespace zelmor {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at the start of s, or 0 when it is not one.
-std::size_t Utf8SequenceLength(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t length;
-  std::uint32_t min;
-  if (b0 < 0x80) return 1;
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2;
-    min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3;
-    min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4;
-    min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  std::uint32_t code = b0 & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    code = code << 6 | (b & 0x3F);
-  }
-  // Overlong forms, surrogates and codes past Unicode are not text.
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
 
 template <class T>
 void AppendShortest(std::string& out, T value) {
@@ -97,7 +69,8 @@ void JsonWriter::String(std::string_view text) {
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      std::size_t length = Utf8SequenceLength(text.substr(i));
+      char32_t code_point = 0;
+      const std::size_t length = Utf8SequenceAt(text, i, code_point);
       if (length == 0) {
         text_ += "\xEF\xBF\xBD";  // U+FFFD keeps the output valid UTF-8
         ++i;
