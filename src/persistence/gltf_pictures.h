@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zelmor {
+
+// The PNG bytes of a picture in a format glTF does not carry (BMP, ...); nothing when it cannot
+// be read. The user interface supplies it (its image library reads the pictures).
+using PictureToPng = std::function<std::optional<std::string>(const std::filesystem::path&)>;
+
+// A picture as a glTF file carries it.
+struct GltfPicture {
+  std::string bytes;
+  std::string mimeType;   // image/png or image/jpeg
+  std::string extension;  // ".png" or ".jpg"
+};
+
+// PNG and JPEG files are taken as they are (known by their first bytes, whatever their name);
+// anything else goes through `toPng` (none: the picture is not taken). Nothing when the file
+// cannot be read or converted.
+std::optional<GltfPicture> ReadGltfPicture(const std::filesystem::path& file,
+                                           const PictureToPng& toPng);
+
+}  // namespace zelmor
