@@ -63,6 +63,7 @@ std::string MaterialKey(const TGLMaterial& m) {
   key += static_cast<char>(m.BlendingMode);
   if (Textured(m)) {
     key += static_cast<char>(m.Texture.TextureMode);
+    key += static_cast<char>(m.Texture.ImageAlpha);
     key += m.Texture.PictureFileName;
   }
   return key;
@@ -232,7 +233,7 @@ class Builder {
       return found->second;
     }
     Material m{"Material" + std::to_string(materials_.size()), material, -1};
-    if (Textured(material)) m.texture = TextureOf(material.Texture.PictureFileName);
+    if (Textured(material)) m.texture = TextureOf(material.Texture);
     materials_.push_back(std::move(m));
     const int index = static_cast<int>(materials_.size() - 1);
     materialIndex_.emplace(std::move(key), index);
@@ -240,11 +241,15 @@ class Builder {
     return index;
   }
 
-  // The picture's texture, made once per file; -1 when the picture cannot be taken.
-  int TextureOf(const std::string& file) {
-    if (auto found = textureOf_.find(file); found != textureOf_.end()) return found->second;
+  // The picture's texture, made once per file and alpha setting; -1 when the picture cannot be
+  // taken.
+  int TextureOf(const TGLTexture& source) {
+    const std::string& file = source.PictureFileName;
+    const auto key = std::make_pair(file, source.ImageAlpha);
+    if (auto found = textureOf_.find(key); found != textureOf_.end()) return found->second;
     int texture = -1;
-    if (std::optional<GltfPicture> picture = ReadGltfPicture(file, scene_.pictureToPng)) {
+    if (std::optional<GltfPicture> picture =
+            ReadGltfPicture(file, source.ImageAlpha, scene_.pictureToPng)) {
       Image image;
       image.mimeType = picture->mimeType;
       if (binary_) {
@@ -259,7 +264,7 @@ class Builder {
     } else {
       files_.warnings.push_back("picture " + file + " cannot be read: its objects are untextured");
     }
-    textureOf_.emplace(file, texture);
+    textureOf_.emplace(key, texture);
     return texture;
   }
 
@@ -742,7 +747,7 @@ class Builder {
   std::unordered_map<std::string, int> materialIndex_;
   std::unordered_map<const TGLBaseSceneObject*, int> materialOfObject_;
   std::unordered_set<const TGLBaseSceneObject*> ownMaterial_;
-  std::unordered_map<std::string, int> textureOf_;
+  std::map<std::pair<std::string, TTextureImageAlpha>, int> textureOf_;
   std::vector<Image> images_;
   std::vector<Animation> animations_;
   bool usesPointer_ = false;

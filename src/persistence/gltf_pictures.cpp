@@ -16,7 +16,7 @@ constexpr std::uintmax_t kMaxPictureBytes = std::uintmax_t{1} << 30;
 }  // namespace
 
 std::optional<GltfPicture> ReadGltfPicture(const std::filesystem::path& file,
-                                           const PictureToPng& toPng) {
+                                           TTextureImageAlpha alpha, const PictureToPng& toPng) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
   if (ec || size > kMaxPictureBytes) return std::nullopt;
@@ -24,10 +24,13 @@ std::optional<GltfPicture> ReadGltfPicture(const std::filesystem::path& file,
   if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
-  if (bytes.starts_with(kPngSignature)) return GltfPicture{std::move(bytes), "image/png", ".png"};
-  if (bytes.starts_with(kJpegSignature)) return GltfPicture{std::move(bytes), "image/jpeg", ".jpg"};
+  if (alpha == TTextureImageAlpha::tiaDefault) {
+    if (bytes.starts_with(kPngSignature)) return GltfPicture{std::move(bytes), "image/png", ".png"};
+    if (bytes.starts_with(kJpegSignature))
+      return GltfPicture{std::move(bytes), "image/jpeg", ".jpg"};
+  }
   if (!toPng) return std::nullopt;
-  std::optional<std::string> png = toPng(file);
+  std::optional<std::string> png = toPng(file, alpha);
   if (!png || !png->starts_with(kPngSignature)) return std::nullopt;
   return GltfPicture{std::move(*png), "image/png", ".png"};
 }

@@ -3,13 +3,19 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <QString>
+
+#include "render/texture_pixels.h"
+#include "views/shared_renderer.h"
 
 namespace zelmor {
 
-std::optional<std::string> QtPictureToPng(const std::filesystem::path& file) {
-  const QImage image(QString::fromStdString(file.string()));
-  if (image.isNull()) return std::nullopt;
+std::optional<std::string> QtPictureToPng(const std::filesystem::path& file,
+                                          TTextureImageAlpha alpha) {
+  std::optional<RgbaImage> pixels = QtImageLoader().Load(file);
+  if (!pixels || !pixels->Valid()) return std::nullopt;
+  ApplyImageAlpha(*pixels, alpha);
+  const QImage image(pixels->pixels.data(), pixels->width, pixels->height, pixels->width * 4,
+                     QImage::Format_RGBA8888);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return std::nullopt;

@@ -318,7 +318,11 @@ struct FeatureWorld : AnimatedWorld {
     Add<TGLTorus>(inner, "Tore1");
     Add<TGLDodecahedron>(group, "Dodeca1");
     Add<TGLTeapot>(scene.World(), "Theiere1");
-    Add<TGLPlane>(scene.World(), "Plan1");
+    // A transparent picture: its top-left colour clear, as the views show it.
+    TGLPlane& plane = Add<TGLPlane>(scene.World(), "Plan1");
+    plane.Material.BlendingMode = TBlendingMode::bmTransparency;
+    plane.Material.Texture = {false, (folder / "brique.bmp").string(), TTextureMode::tmReplace,
+                              TTextureImageAlpha::tiaTopLeftPointColorTransparent};
     Add<TGLDisk>(scene.World(), "Disque1").Params.innerRadius = 0.2f;
     Add<TEntree>(scene.World(), "Entree1");
     Add<TRepere>(scene.World(), "Repere1");
@@ -378,13 +382,31 @@ TEST(GltfExport, ValidatorAcceptsTheExampleWorldsAndEveryFeature) {
     EXPECT_EQ(warnings[0], "animation \"Vide\" has no frames: left out");
     ExpectValid(dir / name);
   }
-  // The .gltf's pictures and buffer are beside it, the BMP as PNG.
+  // The .gltf's pictures and buffer are beside it, as PNG; the transparent picture's top-left
+  // colour is clear wherever it shows, and its material blends.
   const Gltf side = ReadGltf(dir / "features.gltf");
-  ASSERT_EQ(side.json["images"].items.size(), 2u);
+  ASSERT_EQ(side.json["images"].items.size(), 3u);
   for (const Json& image : side.json["images"].items) {
     const std::string bytes = test::ReadFile(dir / image["uri"].text);
     EXPECT_EQ(bytes.substr(1, 3), "PNG") << image["uri"].text;
   }
+  const Evaluator sideNodes(side);
+  const Json& planeMesh = side.json["meshes"][static_cast<std::size_t>(
+      side.json["nodes"][static_cast<std::size_t>(sideNodes.Node("Plan1"))]["mesh"].number)];
+  const Json& planeMaterial =
+      side.json["materials"]
+               [static_cast<std::size_t>(planeMesh["primitives"][0]["material"].number)];
+  EXPECT_EQ(planeMaterial["alphaMode"].text, "BLEND");
+  EXPECT_EQ(planeMaterial["pbrMetallicRoughness"]["baseColorFactor"].Numbers(),
+            (std::vector<double>{1, 1, 1, 1}));
+  const Json& texture = side.json["textures"][static_cast<std::size_t>(
+      planeMaterial["pbrMetallicRoughness"]["baseColorTexture"]["index"].number)];
+  const QImage clear(QString::fromStdString(
+      (dir / side.json["images"][static_cast<std::size_t>(texture["source"].number)]["uri"].text)
+          .string()));
+  ASSERT_FALSE(clear.isNull());
+  EXPECT_EQ(clear.pixelColor(0, 0).alpha(), 0);
+  EXPECT_EQ(clear.pixelColor(1, 1).alpha(), 255);
   // The hidden cube and the sound are in the file; the animation that says nothing is not.
   const Gltf g = ReadGltf(dir / "features.glb");
   Evaluator e(g);
