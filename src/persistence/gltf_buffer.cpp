@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <limits>
 
 #include "scene/json_writer.h"
@@ -52,17 +51,20 @@ int GltfBuffer::AddScalars(std::span<const float> values, bool withBounds) {
 
 int GltfBuffer::AddVec2(std::span<const glm::vec2> values, Target target) {
   static_assert(sizeof(glm::vec2) == 2 * sizeof(float));
-  return AddFloatAccessor(&values.data()->x, values.size(), 2, "VEC2", target, false);
+  return AddFloatAccessor(reinterpret_cast<const float*>(values.data()), values.size(), 2, "VEC2",
+                          target, false);
 }
 
 int GltfBuffer::AddVec3(std::span<const glm::vec3> values, Target target, bool withBounds) {
   static_assert(sizeof(glm::vec3) == 3 * sizeof(float));
-  return AddFloatAccessor(&values.data()->x, values.size(), 3, "VEC3", target, withBounds);
+  return AddFloatAccessor(reinterpret_cast<const float*>(values.data()), values.size(), 3, "VEC3",
+                          target, withBounds);
 }
 
 int GltfBuffer::AddVec4(std::span<const glm::vec4> values, bool withBounds) {
   static_assert(sizeof(glm::vec4) == 4 * sizeof(float));
-  return AddFloatAccessor(&values.data()->x, values.size(), 4, "VEC4", kNoTarget, withBounds);
+  return AddFloatAccessor(reinterpret_cast<const float*>(values.data()), values.size(), 4, "VEC4",
+                          kNoTarget, withBounds);
 }
 
 int GltfBuffer::AddIndices(std::span<const std::uint32_t> indices) {

@@ -325,7 +325,7 @@ class Builder {
         if (material == materialOfObject_.end()) continue;  // draws nothing: nothing to colour
         std::vector<glm::vec4> colours;
         for (const glm::vec4& c : track.colours)
-          colours.emplace_back(Unit(c.r), Unit(c.g), Unit(c.b), Unit(c.a));
+          colours.push_back(BaseColour(materials_[static_cast<std::size_t>(material->second)], c));
         channel(times, buffer_.AddVec4(colours, false), "pointer",
                 "/materials/" + std::to_string(material->second) +
                     "/pbrMetallicRoughness/baseColorFactor");
@@ -480,24 +480,29 @@ class Builder {
     json.EndArray();
   }
 
+  // A decal or replaced picture shows its own colours; a modulated one is tinted by the diffuse
+  // colour. Components within [0, 1].
+  static glm::vec4 BaseColour(const Material& m, const glm::vec4& diffuse) {
+    glm::vec4 base = diffuse;
+    const TTextureMode mode = m.material.Texture.TextureMode;
+    if (m.texture >= 0 && mode != TTextureMode::tmModulate && mode != TTextureMode::tmBlend)
+      base = glm::vec4(1, 1, 1, mode == TTextureMode::tmReplace ? 1 : base.a);
+    return {Unit(base.r), Unit(base.g), Unit(base.b), Unit(base.a)};
+  }
+
   void WriteMaterials(JsonWriter& json) const {
     if (materials_.empty()) return;
     json.Key("materials");
     json.BeginArray();
     for (const Material& m : materials_) {
       const TGLFaceProperties& face = m.material.FrontProperties;
-      glm::vec4 base = face.Diffuse;
-      // A decal or replaced picture shows its own colours; a modulated one is tinted.
-      if (m.texture >= 0 && m.material.Texture.TextureMode != TTextureMode::tmModulate &&
-          m.material.Texture.TextureMode != TTextureMode::tmBlend)
-        base = glm::vec4(1, 1, 1,
-                         m.material.Texture.TextureMode == TTextureMode::tmReplace ? 1 : base.a);
+      const glm::vec4 base = BaseColour(m, face.Diffuse);
       json.BeginObject();
       json.Key("name");
       json.String(m.name);
       json.Key("pbrMetallicRoughness");
       json.BeginObject();
-      Floats(json, "baseColorFactor", {Unit(base.r), Unit(base.g), Unit(base.b), Unit(base.a)});
+      Floats(json, "baseColorFactor", {base.r, base.g, base.b, base.a});
       if (m.texture >= 0) {
         json.Key("baseColorTexture");
         json.BeginObject();

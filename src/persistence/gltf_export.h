@@ -35,9 +35,10 @@ struct GltfFiles {
   std::vector<std::string> warnings;
 };
 
-// Builds the glTF 2.0 document of the scene. `binary`: every byte (pictures included) in the
-// buffer of a .glb; otherwise the buffer is the side file `stem`.bin and the pictures are side
-// files named after `stem`.
+// Builds the glTF 2.0 document of the scene. The program's axes are glTF's (right-handed, Y up,
+// a unit is a metre): the world's children are the scene's root nodes as they are. `binary`: every
+// byte (pictures included) in the buffer of a .glb; otherwise the buffer is the side file
+// `stem`.bin and the pictures are side files named after `stem`.
 GltfFiles BuildGltf(const GltfScene& scene, bool binary, const std::string& stem);
 
 // The bytes of a .glb file holding the JSON and the buffer.

@@ -41,30 +41,58 @@ glm::vec2 SphericalUv(const glm::vec3& p, const glm::vec3& center) {
   return {0.5f + std::atan2(d.x, d.z) / (2 * kPi), std::acos(std::clamp(d.y, -1.0f, 1.0f)) / kPi};
 }
 
+bool AtPole(const glm::vec3& p, const glm::vec3& center) {
+  const glm::vec3 d = p - center;
+  return std::hypot(d.x, d.z) <= 1e-6f * std::max(1.0f, std::fabs(d.y));
+}
+
 // Triangles whose corners straddle the seam (u jumps by more than half a turn) take copies of
-// their low-u corners shifted by one turn.
-void MendSeam(GltfGeometry& g) {
+// their low-u corners shifted by one turn. A corner at a pole has no longitude of its own: each
+// triangle there takes a copy of it at the middle of its other corners' longitudes, as the views'
+// picture shows near the pole.
+void MendSeam(GltfGeometry& g, const glm::vec3& center) {
+  auto copy = [&g](std::uint32_t v, glm::vec2 uv) {
+    const glm::vec3 position = g.positions[v], normal = g.normals[v];
+    g.positions.push_back(position);
+    g.normals.push_back(normal);
+    g.texCoords.push_back(uv);
+    return static_cast<std::uint32_t>(g.positions.size() - 1);
+  };
+  const std::size_t original = g.positions.size();
+  std::vector<bool> pole(original);
+  for (std::size_t i = 0; i < original; ++i) pole[i] = AtPole(g.positions[i], center);
   std::unordered_map<std::uint32_t, std::uint32_t> shifted;
   for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3) {
     float lo = 2, hi = -1;
-    for (std::size_t k = 0; k < 3; ++k) {
-      const float u = g.texCoords[g.indices[t + k]].x;
-      lo = std::min(lo, u);
-      hi = std::max(hi, u);
-    }
-    if (hi - lo <= 0.5f) continue;
+    int poles = 0;
     for (std::size_t k = 0; k < 3; ++k) {
       const std::uint32_t v = g.indices[t + k];
-      if (g.texCoords[v].x >= 0.5f) continue;
-      auto [it, inserted] = shifted.try_emplace(v, static_cast<std::uint32_t>(g.positions.size()));
-      if (inserted) {
-        const glm::vec3 position = g.positions[v], normal = g.normals[v];
-        const glm::vec2 uv = g.texCoords[v] + glm::vec2(1, 0);
-        g.positions.push_back(position);
-        g.normals.push_back(normal);
-        g.texCoords.push_back(uv);
+      if (pole[v]) {
+        ++poles;
+        continue;
       }
-      g.indices[t + k] = it->second;
+      lo = std::min(lo, g.texCoords[v].x);
+      hi = std::max(hi, g.texCoords[v].x);
+    }
+    if (poles == 3) continue;
+    if (hi - lo > 0.5f) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::uint32_t v = g.indices[t + k];
+        if (pole[v] || g.texCoords[v].x >= 0.5f) continue;
+        auto [it, inserted] = shifted.try_emplace(v, 0);
+        if (inserted) it->second = copy(v, g.texCoords[v] + glm::vec2(1, 0));
+        g.indices[t + k] = it->second;
+      }
+    }
+    if (poles == 0) continue;
+    float sum = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      if (g.indices[t + k] >= original || !pole[g.indices[t + k]])
+        sum += g.texCoords[g.indices[t + k]].x;
+    const float middle = sum / static_cast<float>(3 - poles);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::uint32_t v = g.indices[t + k];
+      if (v < original && pole[v]) g.indices[t + k] = copy(v, {middle, g.texCoords[v].y});
     }
   }
 }
@@ -101,7 +129,7 @@ GltfGeometry BuildGltfGeometry(const ShapeMesh& mesh, UvMapping mapping) {
     g.texCoords.push_back(mapping == UvMapping::Box
                               ? BoxUv(g.positions[i], g.normals[i], center, half)
                               : SphericalUv(g.positions[i], center));
-  if (mapping == UvMapping::Spherical) MendSeam(g);
+  if (mapping == UvMapping::Spherical) MendSeam(g, center);
   return g;
 }
 

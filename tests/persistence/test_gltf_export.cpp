@@ -29,6 +29,7 @@
 #include "animation/animation_timeline.h"
 #include "animation/world_file_animations.h"
 #include "json_check.h"
+#include "persistence/gltf_meshes.h"
 #include "persistence/open_world.h"
 #include "persistence/world_files.h"
 #include "scene/file_error.h"
@@ -453,6 +454,27 @@ TEST(GltfExport, ObjectsOfOneShapeShareOneMesh) {
   ASSERT_EQ(two.json["materials"].items.size(), 2u);
   EXPECT_EQ(two.json["meshes"][0]["primitives"][0]["attributes"]["POSITION"].number,
             two.json["meshes"][1]["primitives"][0]["attributes"]["POSITION"].number);
+}
+
+// A picture wraps a sphere once: no triangle spans the longitude seam (the whole picture squeezed
+// into one strip), and the seam's copies keep the sphere's points and normals.
+TEST(GltfExport, SphereTextureCoordinatesDoNotCrossTheSeam) {
+  TGLSphere sphere;
+  const auto mesh = sphere.Triangulation();
+  const GltfGeometry g = BuildGltfGeometry(*mesh, UvMapping::Spherical);
+  ASSERT_EQ(g.texCoords.size(), g.positions.size());
+  EXPECT_GT(g.positions.size(), mesh->positions.size());
+  EXPECT_EQ(g.indices.size(), mesh->indices.size());
+  for (std::size_t t = 0; t < g.indices.size(); t += 3) {
+    float lo = 2, hi = -1;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const glm::vec2 uv = g.texCoords[g.indices[t + k]];
+      lo = std::min(lo, uv.x);
+      hi = std::max(hi, uv.x);
+      EXPECT_EQ(g.positions[g.indices[t + k]], mesh->positions[mesh->indices[t + k]]);
+    }
+    EXPECT_LE(hi - lo, 0.5f) << "triangle " << t / 3;
+  }
 }
 
 TEST(GltfExport, RoundTripThroughTheModelImport) {
