@@ -82,8 +82,12 @@ void BM_ExportGltf(benchmark::State& state) {
   for (auto _ : state) {
     auto editor = std::make_unique<Editor>();
     OuvreMonde(editor->scene.World(), in, editor->context, nullptr);
-    GltfScene scene{&editor->scene.World(), &editor->scene.GLCamera_Perspective(),
-                    &editor->scene.GLLightSource1(), nullptr, nullptr};
+    GltfScene scene{&editor->scene.World(),
+                    &editor->scene.GLCamera_Perspective(),
+                    &editor->scene.GLLightSource1(),
+                    {},
+                    nullptr,
+                    {}};
     benchmark::DoNotOptimize(ExporteGltf(scene, out));
     state.PauseTiming();
     editor.reset();

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "animation/gltf_sampling.h"
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
 #include "persistence/gltf_export.h"
@@ -66,8 +67,13 @@ void ExportGltfCommand(EditorSession& session, Dialogs& dialogs, const PictureTo
   Export(session, dialogs, progress, "Hints\\ExportAsGltf", "glTF 2.0 (*.glb;*.gltf)|*.glb;*.gltf",
          ".glb", [&](const std::filesystem::path& file) {
            MainScene& scene = session.Scene();
-           GltfScene gltf{&session.World(), &scene.GLCamera_Perspective(), &scene.GLLightSource1(),
-                          &session.Animations(), toPng};
+           GltfScene gltf{&session.World(),
+                          &scene.GLCamera_Perspective(),
+                          &scene.GLLightSource1(),
+                          {},
+                          toPng,
+                          {}};
+           gltf.animations = SampleAnimations(session.Animations(), gltf.warnings);
            warnings = ExporteGltf(gltf, file);
          });
   if (warnings.empty()) return;

@@ -11,8 +11,6 @@
 
 namespace zelmor {
 
-class TObjAnimations;
-
 // An object's rotation as a unit quaternion, from its Direction and Up as the views place it.
 glm::quat GltfRotation(const glm::vec3& direction, const glm::vec3& up);
 
@@ -42,14 +40,5 @@ struct GltfAnimation {
   int soundFrame = -1;
   double soundStart = 0;
 };
-
-// The largest rotation error allowed between the player and the sampled keys, in radians.
-inline constexpr double kGltfRotationTolerance = 2e-5;
-
-// Samples every animation with frames through the player, then puts the world and the player
-// back as they were (no sound plays meanwhile). An animation without frames is left out with a
-// line in `warnings`.
-std::vector<GltfAnimation> SampleAnimations(TObjAnimations& model,
-                                            std::vector<std::string>& warnings);
 
 }  // namespace zelmor

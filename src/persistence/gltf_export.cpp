@@ -10,7 +10,6 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "animation/obj_animations.h"
 #include "persistence/gltf_animation.h"
 #include "persistence/gltf_buffer.h"
 #include "persistence/gltf_meshes.h"
@@ -100,8 +99,8 @@ class Builder {
       : scene_(scene), binary_(binary), stem_(std::move(stem)) {}
 
   GltfFiles Build() {
-    std::vector<GltfAnimation> animations;
-    if (scene_.animations) animations = SampleAnimations(*scene_.animations, files_.warnings);
+    const std::vector<GltfAnimation>& animations = scene_.animations;
+    files_.warnings = scene_.warnings;
     for (const GltfAnimation& a : animations)
       for (const GltfTrack& t : a.tracks)
         if (!t.colours.empty()) ownMaterial_.insert(t.object);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "persistence/gltf_animation.h"
 #include "persistence/gltf_pictures.h"
 #include "scene/camera.h"
 #include "scene/scene_helpers.h"
@@ -11,17 +12,17 @@
 
 namespace zelmor {
 
-class TObjAnimations;
-
 // What a glTF export takes from the editor's scene.
 struct GltfScene {
   const TGLBaseSceneObject* world = nullptr;  // its children are the file's top nodes
   const TGLCamera* camera = nullptr;          // the perspective view's camera; may be null
   const TGLLightSource* light = nullptr;      // may be null
-  // The world's animations (their world is `world`); null or empty: none. They are played
-  // through to sample them, and the world and the player are put back as they were.
-  TObjAnimations* animations = nullptr;
+  // The world's animations as sampled from the player (SampleAnimations), their objects in
+  // `world`.
+  std::vector<GltfAnimation> animations;
   PictureToPng pictureToPng;
+  // Said already (by the sampling): passed on with the export's own.
+  std::vector<std::string> warnings;
 };
 
 // The files of an export: the glTF JSON, the binary buffer and, for a .gltf, the pictures

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "animation/animations_json.h"
+#include "animation/gltf_sampling.h"
 #include "animation/obj_animations.h"
 #include "animation/world_file_animations.h"
 #include "persistence/gltf_export.h"
@@ -176,8 +177,13 @@ int ExportGltf(const Arguments& args, std::ostream&, std::ostream&, std::ostream
   BatchSession session(notes);
   session.Open(args[0]);
   // The perspective camera and its light as at start, as for the scene export.
-  GltfScene scene{&session.scene.World(), &session.scene.GLCamera_Perspective(),
-                  &session.scene.GLLightSource1(), &session.model, QtPictureToPng};
+  GltfScene scene{&session.scene.World(),
+                  &session.scene.GLCamera_Perspective(),
+                  &session.scene.GLLightSource1(),
+                  {},
+                  QtPictureToPng,
+                  {}};
+  scene.animations = SampleAnimations(session.model, scene.warnings);
   for (const std::string& warning : ExporteGltf(scene, args[1]))
     notes << "zelmor: warning: " << warning << '\n';
   return 0;

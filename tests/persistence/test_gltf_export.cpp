@@ -27,6 +27,7 @@
 
 #include "animation/animation_fixtures.h"
 #include "animation/animation_timeline.h"
+#include "animation/gltf_sampling.h"
 #include "animation/world_file_animations.h"
 #include "json_check.h"
 #include "persistence/gltf_meshes.h"
@@ -261,6 +262,15 @@ class Evaluator {
 
 // --- worlds
 
+// The editor's scene for an export, its animations sampled from the player.
+GltfScene SceneOf(MainScene& scene, TObjAnimations& model) {
+  GltfScene gltf{&scene.World(),          &scene.GLCamera_Perspective(),
+                 &scene.GLLightSource1(), {},
+                 QtPictureToPng,          {}};
+  gltf.animations = SampleAnimations(model, gltf.warnings);
+  return gltf;
+}
+
 // A world opened as the editor opens it, with its animations.
 struct OpenedWorld {
   MainScene scene;
@@ -275,10 +285,7 @@ struct OpenedWorld {
     OuvreMonde(scene.World(), file, context, &animations);
     if (model.Count() > 0) model.GoToFrame(0, 0);
   }
-  GltfScene Scene() {
-    return {&scene.World(), &scene.GLCamera_Perspective(), &scene.GLLightSource1(), &model,
-            QtPictureToPng};
-  }
+  GltfScene Scene() { return SceneOf(scene, model); }
 };
 
 template <class T>
@@ -356,10 +363,7 @@ struct FeatureWorld : AnimatedWorld {
     model.AddAnimation("Vide");  // no frames: left out, said so
     model.GoToFrame(0, 0);
   }
-  GltfScene Scene() {
-    return {&scene.World(), &scene.GLCamera_Perspective(), &scene.GLLightSource1(), &model,
-            QtPictureToPng};
-  }
+  GltfScene Scene() { return SceneOf(scene, model); }
 };
 
 // --- the tests
@@ -435,7 +439,7 @@ TEST(GltfExport, ObjectsOfOneShapeShareOneMesh) {
     if (secondColour)
       As<TGLCube>(world.Children().back().get())->Material.FrontProperties.Diffuse = {1, 0, 0, 1};
     const fs::path file = dir / ("cubes" + std::to_string(count) + ".glb");
-    ExporteGltf({&world, nullptr, nullptr, nullptr, nullptr}, file);
+    ExporteGltf({&world, nullptr, nullptr, {}, nullptr, {}}, file);
     return file;
   };
   const fs::path big = exportCubes(20000, false);
@@ -505,7 +509,7 @@ TEST(GltfExport, RoundTripThroughTheModelImport) {
   }
 
   const fs::path file = dir / "monde.glb";
-  ExporteGltf({&world, nullptr, nullptr, nullptr, nullptr}, file);
+  ExporteGltf({&world, nullptr, nullptr, {}, nullptr, {}}, file);
   // assimp's own glTF 2.0 reader, every node's placement applied to its vertices.
   Assimp::Importer importer;
   const aiScene* read = importer.ReadFile(file.string(), aiProcess_PreTransformVertices);
@@ -641,14 +645,14 @@ TEST(GltfExport, AFailedExportKeepsTheOldFile) {
   const fs::path file = dir / "monde.gltf";
   test::WriteFile(file, "old");
   SetSaveFaultHook([](SaveStep step) { return step == SaveStep::Rename; });
-  EXPECT_THROW(ExporteGltf({&world, nullptr, nullptr, nullptr, nullptr}, file), FileError);
+  EXPECT_THROW(ExporteGltf({&world, nullptr, nullptr, {}, nullptr, {}}, file), FileError);
   SetSaveFaultHook(nullptr);
   EXPECT_EQ(test::ReadFile(file), "old");
   // A picture that cannot be read is said, and the object is left untextured.
   TGLCube& cube = *As<TGLCube>(world.Children().front().get());
   test::WriteFile(dir / "abime.bmp", "BM not a picture");
   cube.Material.Texture = {false, (dir / "abime.bmp").string(), TTextureMode::tmDecal, {}};
-  const auto warnings = ExporteGltf({&world, nullptr, nullptr, nullptr, QtPictureToPng}, file);
+  const auto warnings = ExporteGltf({&world, nullptr, nullptr, {}, QtPictureToPng, {}}, file);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("abime.bmp"), std::string::npos);
   EXPECT_FALSE(ReadGltf(file).json.Has("images"));
