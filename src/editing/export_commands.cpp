@@ -3,9 +3,11 @@
 
 #include <functional>
 
+#include "animation/gltf_sampling.h"
 #include "base/file_error.h"
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
+#include "persistence/gltf_export.h"
 #include "persistence/mesh_export.h"
 #include "persistence/pov_export.h"
 #include "persistence/world_files.h"
@@ -58,6 +60,24 @@ void ExportMeshCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* p
   Export(session, dialogs, progress, "Hints\\ExportAsMesh", "GLScene meshes (*.glsm)|*.glsm",
          ".glsm",
          [&](const std::filesystem::path& file) { ExporteMaillage(Write(session).World(), file); });
+}
+
+void ExportGltfCommand(EditorSession& session, Dialogs& dialogs, const PictureToPng& toPng,
+                       ReadProgress* progress) {
+  std::vector<std::string> warnings;
+  Export(
+      session, dialogs, progress, "Hints\\ExportAsGltf", "glTF 2.0 (*.glb;*.gltf)|*.glb;*.gltf",
+      ".glb", [&](const std::filesystem::path& file) {
+        MainScene& scene = Write(session).Scene();
+        GltfScene gltf{
+            &scene.World(), &scene.GLCamera_Perspective(), &scene.GLLightSource1(), {}, toPng, {}};
+        gltf.animations = SampleAnimations(Write(session).Animations(), gltf.warnings);
+        warnings = ExporteGltf(gltf, file);
+      });
+  if (warnings.empty()) return;
+  std::string text = session.Text().TextAtPath("Divers\\ExportLeftOut");
+  for (const std::string& warning : warnings) text += "\r" + warning;
+  dialogs.Message(text);
 }
 
 void ExportVrmlCommand(Dialogs& dialogs) {

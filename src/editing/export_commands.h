@@ -1,5 +1,7 @@
 #pragma once
 
+#include "persistence/gltf_pictures.h"
+
 namespace zelmor {
 
 class Dialogs;
@@ -13,6 +15,11 @@ class ReadProgress;
 void ExportPovCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* progress = nullptr);
 // mnEnregistrerMesh: the world's primitives as a .glsm mesh and its .gll material library.
 void ExportMeshCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* progress = nullptr);
+// mnExportGltf: the world, its animations, the perspective camera and its light as glTF 2.0
+// (.glb, or .gltf with its buffer and pictures beside it), after a save dialog. `toPng` converts
+// the pictures that are neither PNG nor JPEG. What the file could not say is told afterwards.
+void ExportGltfCommand(EditorSession& session, Dialogs& dialogs, const PictureToPng& toPng,
+                       ReadProgress* progress = nullptr);
 // mnEnregistrerVRML: this export is not done; the item says so and changes nothing.
 void ExportVrmlCommand(Dialogs& dialogs);
 

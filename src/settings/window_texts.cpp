@@ -37,6 +37,7 @@ constexpr std::array kMainWindowTexts = {
     WidgetText{"mnEnregistrerMesh", "Hints\\ExportAsMesh", kCaption},
     WidgetText{"mnEnregistrerVRML", "Hints\\ExportAsVRML", kCaption},
     WidgetText{"mnEnregistrerPOV", "Hints\\ExportAsPOV", kCaption},
+    WidgetText{"mnExportGltf", "Hints\\ExportAsGltf", kCaption},
     WidgetText{"mnEnregistrerAvi", "Hints\\ExportAsAVI", kCaption},
     WidgetText{"mnEnregistrerBmps", "Hints\\ExportAsBMP", kCaption},
     WidgetText{"mnCouleurFond", "Hints\\ChooseBackColor", kCaption},

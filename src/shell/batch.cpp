@@ -14,9 +14,11 @@
 #include <string_view>
 
 #include "animation/animations_json.h"
+#include "animation/gltf_sampling.h"
 #include "animation/obj_animations.h"
 #include "animation/world_file_animations.h"
 #include "base/file_error.h"
+#include "persistence/gltf_export.h"
 #include "persistence/mesh_export.h"
 #include "persistence/open_world.h"
 #include "persistence/pov_export.h"
@@ -28,6 +30,7 @@
 #include "render/renderer.h"
 #include "settings/options_state.h"
 #include "shell/batch_record.h"
+#include "shell/picture_to_png.h"
 #include "views/shared_renderer.h"
 #include "world/dialogs.h"
 #include "world/editor_classes.h"
@@ -43,6 +46,7 @@ constexpr std::string_view kUsage =
     "       zelmor --convert IN OUT\n"
     "       zelmor --export-pov IN OUT.pov\n"
     "       zelmor --export-mesh IN OUT.glsm\n"
+    "       zelmor --export-gltf IN OUT.glb|OUT.gltf\n"
     "       zelmor --render IN OUT.png [--size WxH] [--animation A --frame F]\n"
     "       zelmor --record IN OUT [--size WxH] [--fps N] [--animation A] [--codec NAME]\n"
     "       zelmor [FILE]     (the editor)\n";
@@ -169,6 +173,22 @@ int ExportMesh(const Arguments& args, std::ostream&, std::ostream&, std::ostream
   return 0;
 }
 
+int ExportGltf(const Arguments& args, std::ostream&, std::ostream&, std::ostream& notes) {
+  BatchSession session(notes);
+  session.Open(args[0]);
+  // The perspective camera and its light as at start, as for the scene export.
+  GltfScene scene{&session.scene.World(),
+                  &session.scene.GLCamera_Perspective(),
+                  &session.scene.GLLightSource1(),
+                  {},
+                  QtPictureToPng,
+                  {}};
+  scene.animations = SampleAnimations(session.model, scene.warnings);
+  for (const std::string& warning : ExporteGltf(scene, args[1]))
+    notes << "zelmor: warning: " << warning << '\n';
+  return 0;
+}
+
 int Render(const Arguments& args, std::ostream&, std::ostream& err, std::ostream& notes) {
   int width = 640, height = 480, frame = -1;
   std::string animation;
@@ -254,6 +274,7 @@ constexpr Command kCommands[] = {
     {"--convert", 2, 2, Convert},
     {"--export-pov", 2, 2, ExportPov},
     {"--export-mesh", 2, 2, ExportMesh},
+    {"--export-gltf", 2, 2, ExportGltf},
     {"--render", 2, 8, Render},
     {"--record", 2, 10, Record},
 };

@@ -49,6 +49,7 @@
 #include "shell/frame_loop.h"
 #include "shell/object_chooser.h"
 #include "shell/outside_events.h"
+#include "shell/picture_to_png.h"
 #include "shell/progress_window.h"
 #include "shell/recording_commands.h"
 #include "shell/scene_menu.h"
@@ -185,6 +186,10 @@ void TFObjet::BuildWidgets() {
   connect(AddItem(popupEnregistrer_, "mnEnregistrerPOV", true), &QAction::triggered, this, [this] {
     TFPBar progress(this);
     ExportPovCommand(*session_, *dialogs_, &progress);
+  });
+  connect(AddItem(popupEnregistrer_, "mnExportGltf", true), &QAction::triggered, this, [this] {
+    TFPBar progress(this);
+    ExportGltfCommand(*session_, *dialogs_, QtPictureToPng, &progress);
   });
   connect(AddItem(popupEnregistrer_, "mnEnregistrerVRML", true), &QAction::triggered, this,
           [this] { ExportVrmlCommand(*dialogs_); });

@@ -29,10 +29,10 @@ constexpr std::string_view kNames[] = {
     // menus and their items
     "PopupMenu_Objet", "PopupMenu_Ouvrir", "PopupMenu_Enregistrer", "PopupMenu_Didacticiel",
     "PopupMenu_Scene", "mnouvrirobjet1", "mnouvriranim1", "mnouvrirtout1", "mnEnregistrer",
-    "mnEnregistrerSous", "mnEnregistrerMesh", "mnEnregistrerPOV", "mnEnregistrerVRML",
-    "mnEnregistrerAvi", "mnEnregistrerBmps", "mnCouleurFond", "mnGrille", "mo_Cube", "mo_Sphere",
-    "mo_Cylindre", "mo_Cone", "mo_Tore", "mo_Dodecahedre", "mo_Octahedron", "mo_Teapot",
-    "mo_ImporterObjet", "mo_ImporterFichier", "mo_CSG"};
+    "mnEnregistrerSous", "mnEnregistrerMesh", "mnEnregistrerPOV", "mnExportGltf",
+    "mnEnregistrerVRML", "mnEnregistrerAvi", "mnEnregistrerBmps", "mnCouleurFond", "mnGrille",
+    "mo_Cube", "mo_Sphere", "mo_Cylindre", "mo_Cone", "mo_Tore", "mo_Dodecahedre", "mo_Octahedron",
+    "mo_Teapot", "mo_ImporterObjet", "mo_ImporterFichier", "mo_CSG"};
 
 // Case is ignored without a folded copy: every name of a world passes here when it opens.
 struct FoldedHash {

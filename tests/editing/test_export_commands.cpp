@@ -51,6 +51,22 @@ TEST_F(ExportCommandsTest, ExportsWriteTheirFilesWithoutAStepOrASave) {
   EXPECT_EQ(WorldBytes(session), world);
 }
 
+TEST_F(ExportCommandsTest, GltfExportWritesBesideItAndTellsWhatItLeftOut) {
+  // An animation without frames cannot be said in the file.
+  session.Animations().AddAnimation("Vide");
+  const std::string world = WorldBytes(session);
+  dialogs.Queue(dir / "scene.gltf");
+  ExportGltfCommand(session, dialogs, nullptr);
+  ASSERT_EQ(dialogs.FileRequests().size(), 1u);
+  EXPECT_EQ(dialogs.FileRequests()[0].defaultExtension, ".glb");
+  EXPECT_NE(ReadFile(dir / "scene.gltf").find("\"uri\":\"scene.bin\""), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir / "scene.bin"));
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_NE(dialogs.Messages()[0].find("\"Vide\""), std::string::npos);
+  EXPECT_EQ(WorldBytes(session), world);
+  EXPECT_EQ(session.Undo().UndoCount(), 2u);
+}
+
 TEST_F(ExportCommandsTest, AFileThatCannotBeWrittenIsToldAndAnOldOneStays) {
   WriteFile(dir / "old.pov", "kept");
   std::filesystem::create_directory(dir / "scene.glsm");  // a folder where the file should go
@@ -73,6 +89,7 @@ TEST_F(ExportCommandsTest, AnExistingFileIsReplacedOnlyAfterYes) {
   } cases[] = {
       {"scene.pov", [](EditorSession& s, Dialogs& d) { ExportPovCommand(s, d); }},
       {"scene.glsm", [](EditorSession& s, Dialogs& d) { ExportMeshCommand(s, d); }},
+      {"scene.glb", [](EditorSession& s, Dialogs& d) { ExportGltfCommand(s, d, nullptr); }},
       {"world.bjt", [](EditorSession& s, Dialogs& d) { EnregistreSous(s, d); }},
   };
   for (const Case& c : cases) {

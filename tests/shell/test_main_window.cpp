@@ -63,6 +63,7 @@ TEST_F(ShellTest, EveryComponentIsThereUnderItsName) {
                            "mnEnregistrerSous",
                            "mnEnregistrerMesh",
                            "mnEnregistrerPOV",
+                           "mnExportGltf",
                            "mnEnregistrerVRML",
                            "mnEnregistrerAvi",
                            "mnEnregistrerBmps",
