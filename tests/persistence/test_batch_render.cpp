@@ -9,11 +9,13 @@
 
 #include "persistence/world_files.h"
 #include "scene/primitives.h"
+#include "support/gltf_fixture.h"
 #include "support/run_zelmor.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "world/editor_classes.h"
 #include "world/main_scene.h"
+#include "world/my_free_form.h"
 
 namespace zelmor {
 namespace {
@@ -116,6 +118,46 @@ TEST(BatchRender, BadCallsAreRefused) {
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "vue.png"));
   }
+}
+
+// A picture embedded in a glTF model is drawn on it: a white model with a red picture shows red.
+TEST(BatchRender, PictureEmbeddedInAGltfModelIsDrawn) {
+  TempDir dir;
+  if (!std::filesystem::exists(test::ZelmorExecutable())) GTEST_SKIP() << "editor not built";
+  test::GltfModel quad = test::GltfModel::Quad();
+  quad.Edit("\"scene\":0}", "\"scene\":0,\"images\":[{\"uri\":\"data:image/png;base64," +
+                                test::Base64(test::RedPng()) +
+                                "\"}],\"textures\":[{\"source\":0}]}")
+      .Edit("\"baseColorFactor\":[0.8,0.2,0.1,1]",
+            "\"baseColorFactor\":[1,1,1,1],\"baseColorTexture\":{\"index\":0}");
+  WriteFile(dir / "quad.glb", quad.Glb());
+  {
+    MainScene scene;
+    const ClassRegistry classes = EditorClasses();
+    test::ScriptedDialogs dialogs;
+    MapTexts texts;
+    auto& model = scene.World().AddNewChild<TMyFreeForm>();
+    model.Name = "Modele";
+    model.MaterialLibrary = &scene.GLMaterialLibrary1;
+    ASSERT_TRUE(model.Load(dir / "quad.glb", dialogs, texts));
+    WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1};
+    EnregistreFichier(scene.World(), nullptr, dir / "monde.bjt", context);
+  }
+  // Read again by the render, from the world's folder alone.
+  std::filesystem::remove(dir / "quad.glb.0.png");
+  auto run = RunZelmor(
+      {"--render", (dir / "monde.bjt").string(), (dir / "vue.png").string(), "--size", "160x120"},
+      dir.path(), {{}, {"XDG_CONFIG_HOME=" + (dir / "config").string()}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Picture picture = ReadStoredPng(ReadFile(dir / "vue.png"));
+  // Nothing else is red: without its picture the model is white.
+  int red = 0;
+  for (std::uint32_t y = 0; y < picture.height; ++y)
+    for (std::uint32_t x = 0; x < picture.width; ++x) {
+      const auto p = picture.At(x, y);
+      red += p[0] > 100 && p[1] < 40 && p[2] < 40;
+    }
+  EXPECT_GT(red, 150) << "the model is drawn without its picture";
 }
 
 // A PPM picture as POV-Ray writes it (+FP): "P6", comments, width, height, 255, one blank,
