@@ -10,6 +10,7 @@
 #include "scene/file_error.h"
 #include "scene/file_names.h"
 #include "scene/json_reader.h"
+#include "scene/mesh_file_io.h"
 
 namespace zelmor {
 
@@ -451,6 +452,29 @@ class Checker {
 };
 
 }  // namespace
+
+std::vector<fs::path> GltfCompanionFiles(const fs::path& gltf) {
+  std::vector<fs::path> files;
+  try {
+    const JsonValue root = ReadJson(ReadMeshFileBytes(gltf));
+    for (const char* list : {"buffers", "images"}) {
+      const JsonValue* items = root.Find(list);
+      if (!items || !items->IsArray()) continue;
+      for (const JsonValue& item : items->items) {
+        const JsonValue* uri = item.Find("uri");
+        if (!uri || uri->kind != JsonValue::Kind::String) continue;
+        const auto file = RelativePathInFolder(gltf.parent_path(), uri->text);
+        std::error_code ec;
+        if (file && fs::is_regular_file(*file, ec) &&
+            std::find(files.begin(), files.end(), *file) == files.end())
+          files.push_back(*file);
+      }
+    }
+  } catch (const std::exception&) {
+    return {};  // the model itself tells what is wrong when it is read
+  }
+  return files;
+}
 
 void CheckGltf(std::string_view bytes, bool binary, const fs::path& path) {
   Checker(path).Run(bytes, binary);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace zelmor {
 
@@ -10,5 +11,9 @@ namespace zelmor {
 // it refers to, every reference names an existing item and node trees have no cycles. A buffer
 // file must lie inside the model's folder. Throws FileError(path, fault).
 void CheckGltf(std::string_view bytes, bool binary, const std::filesystem::path& path);
+
+// The files a .gltf names beside itself (buffers and pictures by relative paths inside its
+// folder) that exist; none for an unreadable or malformed file. Data URIs name no file.
+std::vector<std::filesystem::path> GltfCompanionFiles(const std::filesystem::path& gltf);
 
 }  // namespace zelmor
