@@ -18,11 +18,12 @@ namespace zelmor {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-// Pictures times objects above this make a scene too large to be worth writing.
-constexpr std::int64_t kMaxSamples = 20'000'000;
+// Pictures times objects above this make a scene of some hundred megabytes: refused.
+constexpr std::int64_t kMaxSamples = 2'000'000;
 
 // Up to 6 decimals, trailing zeros dropped: positions within a micrometre of a unit.
 std::string Number(double value) {
+  if (!std::isfinite(value)) value = 0;  // a damaged world must not break the scene's syntax
   std::string text = PovNumber(value, 6);
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();

@@ -151,6 +151,7 @@ std::string WriteEmbeddedPicture(const aiScene& scene, const char* reference,
   if (format.empty()) format = "png";
   const std::string_view bytes(reinterpret_cast<const char*>(texture->pcData), texture->mWidth);
   const std::string index(reference + 1);
+  if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos) return {};
   const fs::path file =
       source.path.parent_path() / (source.path.filename().string() + "." + index + "." + format);
   try {

@@ -51,7 +51,17 @@ std::optional<std::filesystem::path> RelativePathInFolder(const std::filesystem:
     start = end + 1;
   }
   if (relative.empty()) return {};
-  return folder / relative;
+  // A link inside the folder may lead out of it: an existing file must really lie inside.
+  std::error_code ec;
+  const std::filesystem::path file = folder / relative;
+  if (std::filesystem::exists(file, ec)) {
+    const auto real = std::filesystem::canonical(file, ec);
+    const auto base = std::filesystem::canonical(folder.empty() ? "." : folder, ec);
+    if (ec) return {};
+    const auto inside = real.lexically_relative(base);
+    if (inside.empty() || *inside.begin() == "..") return {};
+  }
+  return file;
 }
 
 }  // namespace zelmor

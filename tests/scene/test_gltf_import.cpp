@@ -122,9 +122,11 @@ TEST(GltfImportTest, ReferencesOutsideTheModelsFolderAreRefused) {
   WriteFile(dir / "outside.png", test::RedPng());
   WriteFile(dir / "outside.bin", GltfModel::Quad().bin);
   const std::string outsidePng = (dir / "outside.png").string();
+  fs::create_symlink(dir / "outside.png", dir / "model" / "link.png");
+  fs::create_symlink(dir / "outside.bin", dir / "model" / "link.bin");
   for (const std::string& uri :
-       {std::string("../outside.png"), std::string("..%2Foutside.png"), outsidePng,
-        "file://" + outsidePng, std::string("sub/../../outside.png"),
+       {std::string("link.png"), std::string("../outside.png"), std::string("..%2Foutside.png"),
+        outsidePng, "file://" + outsidePng, std::string("sub/../../outside.png"),
         std::string("http://example.com/x.png")}) {
     SCOPED_TRACE(uri);
     GltfModel model = GltfModel::Quad();
@@ -139,8 +141,9 @@ TEST(GltfImportTest, ReferencesOutsideTheModelsFolderAreRefused) {
     EXPECT_EQ(library.Find("Paint")->Material.Texture.PictureFileName, "");
     EXPECT_TRUE(library.Find("Paint")->Material.Texture.Disabled);
   }
-  for (const std::string& uri : {std::string("../outside.bin"), (dir / "outside.bin").string(),
-                                 "file://" + (dir / "outside.bin").string()}) {
+  for (const std::string& uri :
+       {std::string("link.bin"), std::string("../outside.bin"), (dir / "outside.bin").string(),
+        "file://" + (dir / "outside.bin").string()}) {
     SCOPED_TRACE(uri);
     WriteFile(dir / "model" / "m.gltf", GltfModel::Quad(uri).json);
     try {
