@@ -104,7 +104,10 @@ class Checker {
     std::string type;
   };
 
-  [[noreturn]] void Fail(const std::string& fault) const { throw FileError(path_.string(), fault); }
+  // Said as assimp's faults are, so a damaged glTF reads the same whoever finds the damage.
+  [[noreturn]] void Fail(const std::string& fault) const {
+    throw FileError(path_.string(), "cannot read the model: " + fault);
+  }
 
   // The JSON chunk; the BIN chunk's size is kept for buffer 0.
   std::string_view BinaryChunks(std::string_view bytes) {

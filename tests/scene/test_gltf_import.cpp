@@ -218,6 +218,7 @@ TEST(GltfImportTest, MalformedModelsGiveAnErrorNamingTheFile) {
       ADD_FAILURE() << "no error";
     } catch (const FileError& e) {
       EXPECT_EQ(e.file(), (dir / c.name).string());
+      EXPECT_THAT(e.fault(), ::testing::StartsWith("cannot read the model: "));
       EXPECT_THAT(e.fault(), ::testing::HasSubstr(c.fault));
     }
   }
