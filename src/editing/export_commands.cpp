@@ -54,6 +54,7 @@ void ExportPovAnimation(EditorSession& session, int animation, const std::filesy
   const int current = model.Current;
   const float applied = model.Applied;
   const double frameStart = model.FrameStart;
+  const bool compacted = model.Compacted;  // during playback: the export expands the frames
   std::vector<int> frames;
   for (const TObjAnimation& a : model.Animations) frames.push_back(a.CurrentFrame);
   SoundOutput& sound = model.Sound();
@@ -64,6 +65,7 @@ void ExportPovAnimation(EditorSession& session, int animation, const std::filesy
     model.Current = current;
     model.Applied = applied;
     model.FrameStart = frameStart;
+    if (compacted && !model.Compacted) model.Compact();
     for (std::size_t i = 0; i < frames.size(); ++i) model.Animations[i].CurrentFrame = frames[i];
   };
   try {

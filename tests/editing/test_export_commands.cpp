@@ -109,6 +109,7 @@ TEST_F(ExportCommandsTest, PovExportOffersTheAnimationsAndLeavesTheWorldAsItWas)
   cube.Position.SetPoint(9, 9, 9);  // where no frame puts it
   model.Current = 0;
   model.Animations[0].CurrentFrame = 1;
+  model.Compact();  // as during playback
   const std::string world = WorldBytes(session);
 
   dialogs.Queue(1);
@@ -122,6 +123,7 @@ TEST_F(ExportCommandsTest, PovExportOffersTheAnimationsAndLeavesTheWorldAsItWas)
   EXPECT_EQ(cube.Position.AsAffine(), glm::vec3(9, 9, 9));
   EXPECT_EQ(model.Current, 0);
   EXPECT_EQ(model.Animations[0].CurrentFrame, 1);
+  EXPECT_TRUE(model.Compacted);
 
   dialogs.Queue(0);  // none: the still scene
   dialogs.Queue(dir / "fixe.pov");
