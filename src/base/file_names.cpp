@@ -1,5 +1,7 @@
 #include "base/file_names.h"
 
+#include <algorithm>
+
 namespace zelmor {
 
 std::string FileNameInFolder(std::string_view name) {
@@ -22,6 +24,49 @@ std::optional<std::filesystem::path> PathInFolder(const std::filesystem::path& f
     name.remove_prefix(cut + 1);
   }
   return path;
+}
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> RelativePathInFolder(const std::filesystem::path& folder,
+                                                          std::string_view reference) {
+  // A scheme is letters, digits, '+', '-' or '.' before a ':' that comes before any '/'.
+  const auto colon = reference.find(':');
+  if (colon != std::string_view::npos && colon < reference.find_first_of("/\\")) return {};
+  std::string decoded;
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    char c = reference[i];
+    if (c == '%' && i + 2 < reference.size() && HexDigit(reference[i + 1]) >= 0 &&
+        HexDigit(reference[i + 2]) >= 0) {
+      c = static_cast<char>(HexDigit(reference[i + 1]) * 16 + HexDigit(reference[i + 2]));
+      i += 2;
+    }
+    if (c == '\0') return {};
+    decoded += c;
+  }
+  // Escapes decoded may hide a scheme or a drive ("C%3A/..."): a colon is refused after decoding.
+  if (decoded.find(':') != std::string::npos) return {};
+  const auto file = PathInFolder(folder, decoded);
+  if (!file || *file == folder) return {};
+  // A link inside the folder may lead out of it: an existing file must really lie inside.
+  std::error_code ec;
+  if (std::filesystem::exists(*file, ec)) {
+    const auto real = std::filesystem::canonical(*file, ec);
+    const auto base = std::filesystem::canonical(folder.empty() ? "." : folder, ec);
+    if (ec) return {};
+    const auto inside = real.lexically_relative(base);
+    if (inside.empty() || *inside.begin() == "..") return {};
+  }
+  return file;
 }
 
 }  // namespace zelmor

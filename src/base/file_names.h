@@ -20,4 +20,11 @@ std::string FileNameInFolder(std::string_view name);
 std::optional<std::filesystem::path> PathInFolder(const std::filesystem::path& folder,
                                                   std::string_view name);
 
+// A relative reference read from a model (a glTF "uri") as a path inside folder: percent escapes
+// are decoded, then read as PathInFolder reads a name. Nothing for a reference that could leave
+// the folder or that names no file there: one with a scheme ("data:", "http:"), an absolute path,
+// a ".." part, an empty name, or a link that leads out of the folder.
+std::optional<std::filesystem::path> RelativePathInFolder(const std::filesystem::path& folder,
+                                                          std::string_view reference);
+
 }  // namespace zelmor

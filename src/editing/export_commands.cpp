@@ -2,8 +2,12 @@
 #include "editing/session_writes.h"
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "animation/gltf_sampling.h"
+#include "animation/obj_frame.h"
+#include "animation/pov_animation.h"
 #include "base/file_error.h"
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
@@ -44,11 +48,65 @@ void Export(EditorSession& session, Dialogs& dialogs, ReadProgress* progress, co
   session.Options.FilesFolder = file->parent_path();
 }
 
+// The animation for POV-Ray, played silently through the player; the world and the player are
+// put back as they stood, so the export changes nothing the user sees.
+void ExportPovAnimation(EditorSession& session, int animation, const std::filesystem::path& file) {
+  TObjAnimations& model = Write(session).Animations();
+  TObjFrame world;
+  for (const auto& child : Write(session).World().Children()) world.AddObject(*child);
+  const int current = model.Current;
+  const float applied = model.Applied;
+  const double frameStart = model.FrameStart;
+  const bool compacted = model.Compacted;  // during playback: the export expands the frames
+  std::vector<int> frames;
+  for (const TObjAnimation& a : model.Animations) frames.push_back(a.CurrentFrame);
+  SoundOutput& sound = model.Sound();
+  model.SetSoundOutput(nullptr);
+  auto restore = [&] {
+    model.SetSoundOutput(&sound);
+    world.Apply();
+    model.Current = current;
+    model.Applied = applied;
+    model.FrameStart = frameStart;
+    if (compacted && !model.Compacted) model.Compact();
+    for (std::size_t i = 0; i < frames.size(); ++i) model.Animations[i].CurrentFrame = frames[i];
+  };
+  try {
+    MainScene& scene = Write(session).Scene();
+    ExportePOVAnimation(model, animation, Write(session).World(), scene.GLCamera_Perspective(),
+                        scene.GLLightSource1(), file, session.Options.BackgroundColor, 25,
+                        file.string());
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
 }  // namespace
 
 void ExportPovCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* progress) {
+  // With animations, one of them may be exported for POV-Ray instead of the still scene.
+  int animation = -1;
+  const TObjAnimations& model = session.Animations();
+  if (model.Count() > 0) {
+    NextAnimationRequest request;
+    request.caption = session.Text().TextAtPath("Hints\\PovAnimation");
+    request.names.push_back(session.Text().TextAtPath("Hints\\PovStillScene"));
+    for (const TObjAnimation& a : model.Animations) request.names.push_back(a.Nom);
+    request.okText = session.Text().TextAtPath("Hints\\OK");
+    request.cancelText = session.Text().TextAtPath("Hints\\Cancel");
+    request.selected = 0;
+    const std::optional<int> chosen = dialogs.NextAnimation(request);
+    if (!chosen || *chosen < 0 || *chosen > model.Count()) return;
+    animation = *chosen - 1;
+  }
   Export(session, dialogs, progress, "Hints\\ExportAsPOV", "POV-Ray scenes (*.pov)|*.pov", ".pov",
          [&](const std::filesystem::path& file) {
+           if (animation >= 0) {
+             ExportPovAnimation(session, animation, file);
+             return;
+           }
            MainScene& scene = Write(session).Scene();
            ExportePOV(Write(session).World(), scene.GLCamera_Perspective(), scene.GLLightSource1(),
                       file, session.Options.BackgroundColor);

@@ -17,6 +17,15 @@ namespace zelmor {
 std::string PovText(const TGLBaseSceneObject& world, const TGLCamera& camera,
                     const TGLLightSource& light, std::uint32_t backgroundColor);
 
+// The start of the scene text, before the camera: header, ambient light, background and the
+// light written twice; each item followed by CR LF.
+std::string PovPreamble(const TGLLightSource& light, std::uint32_t backgroundColor);
+
+// An object's name as a scene-language identifier: any character but letters, digits and '_'
+// becomes '_', and a leading digit (or nothing) gets a '_' before it. Names read from a foreign
+// world file cannot break out of their declaration into directives this way.
+std::string PovName(const std::string& name);
+
 // Writes PovText to path through a temporary file, replacing any file of that name; a failed
 // export leaves an old file intact. Throws FileError(path).
 void ExportePOV(const TGLBaseSceneObject& world, const TGLCamera& camera,

@@ -18,6 +18,8 @@
 #include "persistence/xml_document.h"
 #include "persistence/xml_values.h"
 #include "scene/component_stream.h"
+#include "scene/gltf_check.h"
+#include "scene/mesh_file_io.h"
 #include "scene/mesh_files.h"
 #include "scene/object_streaming.h"
 #include "world/my_free_form.h"
@@ -421,6 +423,12 @@ std::vector<std::filesystem::path> FilesToCopy(const TGLBaseSceneObject& root) {
     if (const auto* model = As<TMyFreeForm>(o); model && !model->LastPath().empty()) {
       files.push_back(model->LastPath());
       files.push_back(std::filesystem::path(model->LastPath()).replace_extension(".gll"));
+      // A .gltf's buffers and pictures beside it go with it; those in subfolders would land
+      // in the world's folder itself, where the model does not look for them.
+      if (LowerExtension(model->LastPath()) == "gltf")
+        for (const auto& companion : GltfCompanionFiles(model->LastPath()))
+          if (companion.parent_path() == model->LastPath().parent_path())
+            files.push_back(companion);
     }
     if (const auto* custom = As<TGLCustomSceneObject>(o);
         custom && !custom->Material.Texture.PictureFileName.empty()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 
 #include "base/file_error.h"
 #include "base/file_names.h"
+#include "base/safe_file.h"
 #include "scene/mesh_file_io.h"
 
 namespace zelmor {
@@ -66,11 +69,13 @@ class StringStream : public Assimp::IOStream {
   size_t pos_ = 0;
 };
 
-// Lets assimp open the files a model names (an OBJ's material library), but only by file name
-// inside the model's own folder, and only for reading.
+// Lets assimp open the files a model names (an OBJ's material library, a glTF's buffers), but
+// only inside the model's own folder, and only for reading: by file name, or, with
+// relativePaths, by a relative path that never climbs out of it.
 class FolderIOSystem : public Assimp::IOSystem {
  public:
-  explicit FolderIOSystem(fs::path folder) : folder_(std::move(folder)) {}
+  FolderIOSystem(fs::path folder, bool relativePaths)
+      : folder_(std::move(folder)), relativePaths_(relativePaths) {}
 
   bool Exists(const char* file) const override { return !Resolve(file).empty(); }
   char getOsSeparator() const override { return '/'; }
@@ -92,15 +97,20 @@ class FolderIOSystem : public Assimp::IOSystem {
  private:
   fs::path Resolve(const char* file) const {
     if (file == nullptr) return {};
-    const std::string name = FileNameInFolder(file);
-    if (name.empty()) return {};
+    fs::path candidate;
+    if (relativePaths_) {
+      candidate = RelativePathInFolder(folder_, file).value_or(fs::path());
+    } else if (const std::string name = FileNameInFolder(file); !name.empty()) {
+      candidate = folder_ / name;
+    }
+    if (candidate.empty()) return {};
     std::error_code ec;
-    fs::path candidate = folder_ / name;
     if (!fs::is_regular_file(candidate, ec)) return {};
     return candidate;
   }
 
   fs::path folder_;
+  bool relativePaths_;
 };
 
 // Names assimp gives to the material it makes up for faces that have none.
@@ -108,21 +118,69 @@ bool IsMadeUpMaterial(std::string_view name) {
   return name == AI_DEFAULT_MATERIAL_NAME || name == "%%%DEFAULT";
 }
 
-std::string MaterialName(const aiScene& scene, unsigned index) {
+// What the import needs to know of the model file besides its bytes.
+struct ModelSource {
+  fs::path path;
+  bool gltf = false;
+};
+
+std::string MaterialName(const aiScene& scene, unsigned index, const ModelSource& source) {
   if (index >= scene.mNumMaterials || scene.mMaterials[index] == nullptr) return {};
   aiString name;
-  if (scene.mMaterials[index]->Get(AI_MATKEY_NAME, name) != aiReturn_SUCCESS) return {};
-  std::string result(name.C_Str());
+  std::string result;
+  if (scene.mMaterials[index]->Get(AI_MATKEY_NAME, name) == aiReturn_SUCCESS) result = name.C_Str();
+  // glTF materials often have no name: named after the file, so that their colours reach the
+  // library and those of two models do not mix.
+  if (result.empty() && source.gltf)
+    return source.path.filename().string() + "#" + std::to_string(index);
   return IsMadeUpMaterial(result) ? std::string() : result;
+}
+
+// An embedded picture ("*n") written beside the model as "<model file>.<n>.<format>", where the
+// renderer reads pictures from; a file already there with the same bytes is kept. Empty when it
+// cannot be written (a read-only folder): the material is then untextured.
+std::string WriteEmbeddedPicture(const aiScene& scene, const char* reference,
+                                 const ModelSource& source) {
+  const aiTexture* texture = scene.GetEmbeddedTexture(reference);
+  // Raw texels (height > 0) are not written: glTF embeds only encoded pictures.
+  if (texture == nullptr || texture->mHeight != 0 || texture->mWidth == 0 || !texture->pcData)
+    return {};
+  std::string format;
+  for (const char c : std::string_view(texture->achFormatHint))
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) format += c;
+  if (format.empty()) format = "png";
+  const std::string_view bytes(reinterpret_cast<const char*>(texture->pcData), texture->mWidth);
+  const std::string index(reference + 1);
+  if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos) return {};
+  const fs::path file =
+      source.path.parent_path() / (source.path.filename().string() + "." + index + "." + format);
+  try {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || ReadMeshFileBytes(file) != bytes)
+      WriteFileSafely(file, bytes);
+  } catch (const FileError&) {
+    return {};
+  }
+  return file.string();
+}
+
+// The picture a material's texture names: an embedded one written out, a glTF one by its path
+// inside the model's folder (refused when it leads out of it), others by file name.
+std::string PictureOf(const aiScene& scene, const char* reference, const ModelSource& source) {
+  if (reference[0] == '*') return WriteEmbeddedPicture(scene, reference, source);
+  if (!source.gltf) return FileNameInFolder(reference);
+  const auto file = RelativePathInFolder(source.path.parent_path(), reference);
+  std::error_code ec;
+  return file && fs::is_regular_file(*file, ec) ? file->string() : std::string();
 }
 
 glm::vec4 ToVec4(const aiColor4D& c) {
   return {c.r, c.g, c.b, c.a};
 }
 
-void AddMaterials(const aiScene& scene, TGLMaterialLibrary& library) {
+void AddMaterials(const aiScene& scene, const ModelSource& model, TGLMaterialLibrary& library) {
   for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
-    const std::string name = MaterialName(scene, i);
+    const std::string name = MaterialName(scene, i, model);
     if (name.empty() || library.Find(name) != nullptr) continue;
     const aiMaterial& source = *scene.mMaterials[i];
     TGLMaterial material;
@@ -139,10 +197,15 @@ void AddMaterials(const aiScene& scene, TGLMaterialLibrary& library) {
       material.FrontProperties.Diffuse.a = opacity;
       material.BlendingMode = TBlendingMode::bmTransparency;
     }
+    // glTF gives its opacity as the base colour's alpha, blended only in the "BLEND" mode.
+    aiString alphaMode;
+    if (model.gltf && source.Get("$mat.gltf.alphaMode", 0, 0, alphaMode) == aiReturn_SUCCESS &&
+        std::string_view(alphaMode.C_Str()) == "BLEND" && material.FrontProperties.Diffuse.a < 1.0f)
+      material.BlendingMode = TBlendingMode::bmTransparency;
     aiString texture;
     if (source.GetTexture(aiTextureType_DIFFUSE, 0, &texture) == aiReturn_SUCCESS &&
-        texture.length > 0 && texture.C_Str()[0] != '*') {  // '*n' is an embedded picture
-      const std::string picture = FileNameInFolder(texture.C_Str());
+        texture.length > 0) {
+      const std::string picture = PictureOf(scene, texture.C_Str(), model);
       if (!picture.empty()) {
         material.Texture.PictureFileName = picture;
         material.Texture.Disabled = false;
@@ -154,7 +217,7 @@ void AddMaterials(const aiScene& scene, TGLMaterialLibrary& library) {
 }
 
 MeshObject ConvertMesh(const aiScene& scene, const aiMesh& mesh, const std::string& nodeName,
-                       const aiMatrix4x4& transform) {
+                       const aiMatrix4x4& transform, const ModelSource& source) {
   MeshObject object;
   object.name = nodeName.empty() ? std::string(mesh.mName.C_Str()) : nodeName;
   const unsigned count = mesh.mVertices ? mesh.mNumVertices : 0;
@@ -180,7 +243,7 @@ MeshObject ConvertMesh(const aiScene& scene, const aiMesh& mesh, const std::stri
   }
   FaceGroup& group = object.faceGroups.emplace_back();
   group.mode = FaceGroupMode::Triangles;
-  group.materialName = MaterialName(scene, mesh.mMaterialIndex);
+  group.materialName = MaterialName(scene, mesh.mMaterialIndex, source);
   group.indices.reserve(static_cast<std::size_t>(mesh.mNumFaces) * 3);
   for (unsigned f = 0; f < mesh.mNumFaces && mesh.mFaces; ++f) {
     const aiFace& face = mesh.mFaces[f];
@@ -193,11 +256,22 @@ MeshObject ConvertMesh(const aiScene& scene, const aiMesh& mesh, const std::stri
 }
 
 // Leaves the importer only the reader of the format the extension names: a file called .stl is
-// read as STL or not at all, never guessed as some other format from its content.
-void KeepOnlyReaderFor(Assimp::Importer& importer, const std::string& extension) {
-  const std::size_t keep = importer.GetImporterIndex(extension.c_str());
+// read as STL or not at all, never guessed as some other format from its content. Where two
+// readers take the extension, preferredReader names the one kept (assimp's name for it).
+void KeepOnlyReaderFor(Assimp::Importer& importer, const std::string& extension,
+                       std::string_view preferredReader) {
+  std::size_t keep = importer.GetImporterIndex(extension.c_str());
   if (keep == static_cast<std::size_t>(-1)) return;  // ReadFile then reports the format unknown
-  const Assimp::BaseImporter* kept = importer.GetImporter(keep);
+  if (!preferredReader.empty()) {
+    keep = static_cast<std::size_t>(-1);
+    for (std::size_t i = 0; i < importer.GetImporterCount(); ++i)
+      if (const aiImporterDesc* info = importer.GetImporterInfo(i);
+          info && info->mName && preferredReader == info->mName)
+        keep = i;
+    // Without it, no reader is left and ReadFile reports the format unknown.
+  }
+  const Assimp::BaseImporter* kept =
+      keep == static_cast<std::size_t>(-1) ? nullptr : importer.GetImporter(keep);
   std::vector<Assimp::BaseImporter*> others;
   for (std::size_t i = 0; i < importer.GetImporterCount(); ++i)
     if (importer.GetImporter(i) != kept) others.push_back(importer.GetImporter(i));
@@ -206,7 +280,7 @@ void KeepOnlyReaderFor(Assimp::Importer& importer, const std::string& extension)
       std::unique_ptr<Assimp::BaseImporter>{other};  // unregistering hands it back to us
 }
 
-MeshData ConvertScene(const aiScene& scene, bool keepFileAxes) {
+MeshData ConvertScene(const aiScene& scene, bool keepFileAxes, const ModelSource& source) {
   MeshData data;
   std::vector<bool> placed(scene.mNumMeshes, false);
   // Depth first with an explicit stack: a deep node tree cannot exhaust the call stack.
@@ -224,7 +298,8 @@ MeshData ConvertScene(const aiScene& scene, bool keepFileAxes) {
       const unsigned m = node->mMeshes[i];
       if (m >= scene.mNumMeshes || scene.mMeshes[m] == nullptr) continue;
       placed[m] = true;
-      data.objects.push_back(ConvertMesh(scene, *scene.mMeshes[m], node->mName.C_Str(), transform));
+      data.objects.push_back(
+          ConvertMesh(scene, *scene.mMeshes[m], node->mName.C_Str(), transform, source));
     }
     // Pushed in reverse so children come out in their order.
     for (unsigned c = node->mNumChildren; c-- > 0;) {
@@ -234,7 +309,7 @@ MeshData ConvertScene(const aiScene& scene, bool keepFileAxes) {
   }
   for (unsigned m = 0; m < scene.mNumMeshes; ++m)
     if (!placed[m] && scene.mMeshes[m])
-      data.objects.push_back(ConvertMesh(scene, *scene.mMeshes[m], {}, aiMatrix4x4()));
+      data.objects.push_back(ConvertMesh(scene, *scene.mMeshes[m], {}, aiMatrix4x4(), source));
   return data;
 }
 
@@ -248,12 +323,15 @@ MeshData ImportWithAssimp(std::string_view bytes, std::string_view formatHint, c
     Assimp::Importer importer;
     // No logger is created here, so assimp writes nothing to the console. Our IO system is the
     // only way assimp reaches other files.
-    importer.SetIOHandler(std::make_unique<FolderIOSystem>(path.parent_path()).release());
+    const ModelSource source{path, formatHint == "glb" || formatHint == "gltf"};
+    // glTF names its buffers by relative paths, which may go into subfolders.
+    importer.SetIOHandler(
+        std::make_unique<FolderIOSystem>(path.parent_path(), source.gltf).release());
     // Triangulation and normals only: nothing that merges or splits vertices.
     const unsigned flags =
         aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_ValidateDataStructure;
     const std::string hint(formatHint);
-    KeepOnlyReaderFor(importer, hint);
+    KeepOnlyReaderFor(importer, hint, source.gltf ? "glTF2 Importer" : "");
     const aiScene* scene =
         importer.ReadFileFromMemory(bytes.data(), bytes.size(), flags, hint.c_str());
     if (scene == nullptr) {
@@ -261,8 +339,8 @@ MeshData ImportWithAssimp(std::string_view bytes, std::string_view formatHint, c
       throw FileError(file, "cannot read the model" + (why.empty() ? "" : ": " + why));
     }
     const bool keepFileAxes = formatHint == "3ds" || formatHint == "prj";
-    MeshData data = ConvertScene(*scene, keepFileAxes);
-    if (materialsOut) AddMaterials(*scene, *materialsOut);
+    MeshData data = ConvertScene(*scene, keepFileAxes, source);
+    if (materialsOut) AddMaterials(*scene, source, *materialsOut);
     return data;
   } catch (const FileError&) {
     throw;

@@ -11,6 +11,7 @@
 #include "scene/assimp_import.h"
 #include "scene/gll_format.h"
 #include "scene/glsm_format.h"
+#include "scene/gltf_check.h"
 #include "scene/mesh_file_io.h"
 #include "scene/obj_format.h"
 #include "scene/stl_format.h"
@@ -27,13 +28,15 @@ struct ModelFormat {
 };
 
 // Registration order: the filter lists them so.
-constexpr std::array<ModelFormat, 6> kModelFormats{{
+constexpr std::array<ModelFormat, 8> kModelFormats{{
     {"glsm", "GLScene Mesh"},
     {"3ds", "3D Studio files"},
     {"prj", "3D Studio project files"},
     {"obj", "WaveFront model file"},
     {"objf", "Stripe model file"},
     {"stl", "Stereolithography files"},
+    {"glb", "glTF 2.0 binary files"},
+    {"gltf", "glTF 2.0 files"},
 }};
 
 }  // namespace
@@ -55,6 +58,8 @@ MeshData LoadMeshFile(const fs::path& path, TGLMaterialLibrary* materialsOut) {
   // OBJ and STL have readers of our own: assimp's leak memory on malformed files.
   if (ext == "stl") return DecodeStl(bytes, path.string());
   if (ext == "obj" || ext == "objf") return DecodeObj(bytes, path, materialsOut);
+  // Checked first: assimp trusts the sizes and references a glTF gives.
+  if (ext == "glb" || ext == "gltf") CheckGltf(bytes, ext == "glb", path);
   return ImportWithAssimp(bytes, ext, path, materialsOut);
 }
 

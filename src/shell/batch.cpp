@@ -16,6 +16,7 @@
 #include "animation/animations_json.h"
 #include "animation/gltf_sampling.h"
 #include "animation/obj_animations.h"
+#include "animation/pov_animation.h"
 #include "animation/world_file_animations.h"
 #include "base/file_error.h"
 #include "persistence/gltf_export.h"
@@ -44,7 +45,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: zelmor --dump FILE\n"
     "       zelmor --convert IN OUT\n"
-    "       zelmor --export-pov IN OUT.pov\n"
+    "       zelmor --export-pov IN OUT.pov [--animation A [--fps N]]\n"
     "       zelmor --export-mesh IN OUT.glsm\n"
     "       zelmor --export-gltf IN OUT.glb|OUT.gltf\n"
     "       zelmor --render IN OUT.png [--size WxH] [--animation A --frame F]\n"
@@ -155,9 +156,44 @@ std::uint32_t BackgroundFromOptions(std::ostream& err) {
   return options.State.BackgroundColor;
 }
 
-int ExportPov(const Arguments& args, std::ostream&, std::ostream&, std::ostream& notes) {
+int ExportPov(const Arguments& args, std::ostream&, std::ostream& err, std::ostream& notes) {
+  int fps = 25;
+  std::string animation;
+  bool fpsGiven = false;
+  for (std::size_t i = 2; i < args.size(); i += 2) {
+    const bool valued = i + 1 < args.size();
+    if (valued && args[i] == "--animation" && animation.empty()) {
+      animation = args[i + 1];
+      continue;
+    }
+    if (valued && args[i] == "--fps" && !fpsGiven) {
+      fpsGiven = true;
+      if (ParseWholeNumber(args[i + 1], 1, 240, fps)) continue;
+      err << "zelmor: " << BadValue(args[i], args[i + 1], "a whole number from 1 to 240 is needed")
+          << '\n';
+    }
+    err << kUsage;
+    return 2;
+  }
+  if (fpsGiven && animation.empty()) {
+    err << kUsage;
+    return 2;
+  }
   BatchSession session(notes);
   session.Open(args[0]);
+  if (!animation.empty()) {
+    // The animation as povray renders it from OUT.ini, frame by frame.
+    TObjAnimations& model = session.model;
+    auto found = std::find_if(model.Animations.begin(), model.Animations.end(),
+                              [&](const TObjAnimation& a) { return a.Nom == animation; });
+    if (found == model.Animations.end())
+      throw FileError(args[0], "has no animation named \"" + animation + "\"");
+    ExportePOVAnimation(model, static_cast<int>(found - model.Animations.begin()),
+                        session.scene.World(), session.scene.GLCamera_Perspective(),
+                        session.scene.GLLightSource1(), args[1], BackgroundFromOptions(notes), fps,
+                        args[0]);
+    return 0;
+  }
   // A fresh scene: the perspective camera and its light stand where they do at start; the
   // background is the options' colour, as --render and the editor's views draw it.
   ExportePOV(session.scene.World(), session.scene.GLCamera_Perspective(),
@@ -272,7 +308,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"--dump", 1, 1, Dump},
     {"--convert", 2, 2, Convert},
-    {"--export-pov", 2, 2, ExportPov},
+    {"--export-pov", 2, 6, ExportPov},
     {"--export-mesh", 2, 2, ExportMesh},
     {"--export-gltf", 2, 2, ExportGltf},
     {"--render", 2, 8, Render},

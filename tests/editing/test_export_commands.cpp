@@ -112,6 +112,48 @@ TEST_F(ExportCommandsTest, AnExistingFileIsReplacedOnlyAfterYes) {
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 
+// With animations the export asks which to write; the chosen one is played for the file only:
+// the world, its animations and the player stay as they were, and no sound plays.
+TEST_F(ExportCommandsTest, PovExportOffersTheAnimationsAndLeavesTheWorldAsItWas) {
+  TGLBaseSceneObject& cube = session.World().Child(0);
+  TObjAnimations& model = session.Animations();
+  model.AddAnimation("Roule");
+  for (float x : {0.0f, 4.0f}) {
+    cube.Position.SetPoint(x, 0, 0);
+    TObjFrame& frame = model.Animations[0].Frames.emplace_back();
+    frame.Duree = 1000;
+    for (const auto& child : session.World().Children()) frame.AddObject(*child);
+  }
+  cube.Position.SetPoint(9, 9, 9);  // where no frame puts it
+  model.Current = 0;
+  model.Animations[0].CurrentFrame = 1;
+  model.Compact();  // as during playback
+  const std::string world = WorldBytes(session);
+
+  dialogs.Queue(1);
+  dialogs.Queue(dir / "roule.pov");
+  ExportPovCommand(session, dialogs);
+  EXPECT_TRUE(dialogs.Messages().empty());
+  ASSERT_EQ(dialogs.Asked().at(0).kind, DialogKind::NextAnimation);
+  EXPECT_NE(ReadFile(dir / "roule.pov").find("Cube_Placement = array[26][12]"), std::string::npos);
+  EXPECT_NE(ReadFile(dir / "roule.ini").find("Final_Frame=25\r\n"), std::string::npos);
+  EXPECT_EQ(WorldBytes(session), world);
+  EXPECT_EQ(cube.Position.AsAffine(), glm::vec3(9, 9, 9));
+  EXPECT_EQ(model.Current, 0);
+  EXPECT_EQ(model.Animations[0].CurrentFrame, 1);
+  EXPECT_TRUE(model.Compacted);
+
+  dialogs.Queue(0);  // none: the still scene
+  dialogs.Queue(dir / "fixe.pov");
+  ExportPovCommand(session, dialogs);
+  EXPECT_NE(ReadFile(dir / "fixe.pov").find("#declare Cube ="), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "fixe.ini"));
+  dialogs.Queue(ScriptedDialogs::Cancel{});
+  ExportPovCommand(session, dialogs);
+  EXPECT_TRUE(dialogs.AllAnswered());
+  EXPECT_EQ(dialogs.FileRequests().size(), 2u);
+}
+
 TEST_F(ExportCommandsTest, VrmlOnlySaysItIsNotDone) {
   const std::string world = WorldBytes(session);
   Write(session).Selected().Select(&Write(session).World().Child(0), true);

@@ -9,6 +9,7 @@
 #include "editing/session_writes.h"
 #include "editing/world_edits.h"
 #include "scene/primitives.h"
+#include "support/gltf_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "world/my_free_form.h"
@@ -136,6 +137,32 @@ TEST_F(ObjectCommandsTest, ModelImportIsSelectedAndCancelChangesNothing) {
   EXPECT_EQ(session.Undo().UndoCount(), 1u);
   EXPECT_NE(dialogs.FileRequests().back().filter.find("Stereolithography files (*.stl)|*.stl"),
             std::string::npos);
+}
+
+// A glTF model imports as any other: a model named "File" tied to its file, its material in the
+// library; a damaged one is told by the file's name and adds nothing.
+TEST_F(ObjectCommandsTest, GltfModelsImportAndDamagedOnesAreTold) {
+  WriteFile(dir / "quad.glb", GltfModel::Quad().Glb());
+  dialogs.Queue(dir / "quad.glb");
+  ImporterFichier(session, dialogs, "Model");
+  ASSERT_EQ(session.World().Count(), 1);
+  auto& model = static_cast<TMyFreeForm&>(session.World().Child(0));
+  EXPECT_EQ(model.Name, "File");
+  EXPECT_EQ(model.NomFichier, "quad.glb");
+  EXPECT_EQ(model.MaxExtent(), glm::vec3(3, 1, 0));
+  EXPECT_NE(session.Scene().GLMaterialLibrary1.Find("Paint"), nullptr);
+  EXPECT_TRUE(dialogs.Messages().empty());
+
+  std::string damaged = GltfModel::Quad().Glb();
+  damaged.resize(damaged.size() / 2);
+  WriteFile(dir / "damaged.glb", damaged);
+  dialogs.Queue(dir / "damaged.glb");
+  ImporterFichier(session, dialogs, "Model");
+  EXPECT_EQ(session.World().Count(), 1);
+  EXPECT_EQ(session.Undo().UndoCount(), 1u);
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_NE(dialogs.Messages()[0].find((dir / "damaged.glb").string()), std::string::npos)
+      << dialogs.Messages()[0];
 }
 
 }  // namespace

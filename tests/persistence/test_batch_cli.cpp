@@ -271,6 +271,68 @@ TEST_F(BatchCliTest, ExportsWriteTheirFiles) {
             (std::set<std::string>{"main.bjt", "s.pov", "s.glsm", "s.gll", "scratch"}));
 }
 
+// The animated scene samples the animation at --fps pictures per second: a cube going from x = 1
+// to x = 5 in a quarter of a second stands at 1, 3 and 5 at 8 pictures per second.
+TEST_F(BatchCliTest, AnimatedPovExportSamplesAtItsFpsAndRefusesBadCalls) {
+  {
+    MainScene scene;
+    auto& cube = scene.World().AddNewChild<TGLCube>();
+    cube.Name = "Cube";
+    TObjAnimations model(scene.World());
+    model.AddAnimation("Marche");
+    for (float x : {1.0f, 5.0f}) {
+      cube.Position.SetPoint(x, 0, 0);
+      TObjFrame frame;
+      frame.AddObject(cube);
+      frame.Duree = 250;
+      model.Animations[0].Frames.push_back(std::move(frame));
+    }
+    const ClassRegistry classes = EditorClasses();
+    WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1};
+    WorldFileAnimations animations(model, classes);
+    EnregistreFichier(scene.World(), &animations, dir / "anim.anm", context);
+  }
+  const std::string in = (dir / "anim.anm").string(), out = (dir / "walk.pov").string();
+  const RunResult run = Zelmor({"--export-pov", in, out, "--animation", "Marche", "--fps", "8"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  const std::string ini = ReadFile(dir / "walk.ini");
+  for (const char* line : {"Input_File_Name=\"walk.pov\"\r\n", "Initial_Frame=0\r\n",
+                           "Final_Frame=2\r\n", "Initial_Clock=0\r\n", "Final_Clock=0.25\r\n"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
+  const std::string scene = ReadFile(dir / "walk.pov");
+  EXPECT_NE(scene.find("#declare Cube_Placement = array[3][12] {\r\n"
+                       "  {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0},\r\n"
+                       "  {1, 0, 0, 0, 1, 0, 0, 0, 1, 3, 0, 0},\r\n"
+                       "  {1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 0, 0}\r\n}"),
+            std::string::npos)
+      << scene;
+  EXPECT_NE(scene.find("#declare Zelmor_Picture = min(max(floor(clock * 8 + 0.5), 0), 2);"),
+            std::string::npos);
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--export-pov", in, out, "--fps", "8"}, 2},
+      {{"--export-pov", in, out, "--animation", "Marche", "--fps", "0"}, 2},
+      {{"--export-pov", in, out, "--animation", "Marche", "--animation", "Marche"}, 2},
+      {{"--export-pov", in, out, "--animation"}, 2},
+      {{"--export-pov", in, out, "--animation", "Course"}, 1},
+  };
+  fs::remove(dir / "walk.pov");
+  fs::remove(dir / "walk.ini");
+  for (const auto& c : cases) {
+    const RunResult refused = Zelmor(c.args);
+    EXPECT_EQ(refused.status, c.status) << refused.err;
+    EXPECT_EQ(refused.out, "");
+    if (c.status == 1) {
+      EXPECT_NE(refused.err.find(in), std::string::npos) << refused.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "walk.pov"));
+  }
+}
+
 TEST_F(BatchCliTest, ErrorsNameTheFileOnOneLineAndWriteNothing) {
   WriteFile(dir / "bad.bjt",
             "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n"

@@ -1,19 +1,23 @@
 // `zelmor --render` on the real executable, without any display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "persistence/world_files.h"
 #include "scene/primitives.h"
+#include "support/gltf_fixture.h"
 #include "support/run_zelmor.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "world/editor_classes.h"
 #include "world/main_scene.h"
+#include "world/my_free_form.h"
 
 namespace zelmor {
 namespace {
@@ -116,6 +120,46 @@ TEST(BatchRender, BadCallsAreRefused) {
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "vue.png"));
   }
+}
+
+// A picture embedded in a glTF model is drawn on it: a white model with a red picture shows red.
+TEST(BatchRender, PictureEmbeddedInAGltfModelIsDrawn) {
+  TempDir dir;
+  if (!std::filesystem::exists(test::ZelmorExecutable())) GTEST_SKIP() << "editor not built";
+  test::GltfModel quad = test::GltfModel::Quad();
+  quad.Edit("\"scene\":0}", "\"scene\":0,\"images\":[{\"uri\":\"data:image/png;base64," +
+                                test::Base64(test::RedPng()) +
+                                "\"}],\"textures\":[{\"source\":0}]}")
+      .Edit("\"baseColorFactor\":[0.8,0.2,0.1,1]",
+            "\"baseColorFactor\":[1,1,1,1],\"baseColorTexture\":{\"index\":0}");
+  WriteFile(dir / "quad.glb", quad.Glb());
+  {
+    MainScene scene;
+    const ClassRegistry classes = EditorClasses();
+    test::ScriptedDialogs dialogs;
+    MapTexts texts;
+    auto& model = scene.World().AddNewChild<TMyFreeForm>();
+    model.Name = "Modele";
+    model.MaterialLibrary = &scene.GLMaterialLibrary1;
+    ASSERT_TRUE(model.Load(dir / "quad.glb", dialogs, texts));
+    WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1};
+    EnregistreFichier(scene.World(), nullptr, dir / "monde.bjt", context);
+  }
+  // Read again by the render, from the world's folder alone.
+  std::filesystem::remove(dir / "quad.glb.0.png");
+  auto run = RunZelmor(
+      {"--render", (dir / "monde.bjt").string(), (dir / "vue.png").string(), "--size", "160x120"},
+      dir.path(), {{}, {"XDG_CONFIG_HOME=" + (dir / "config").string()}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Picture picture = ReadStoredPng(ReadFile(dir / "vue.png"));
+  // Nothing else is red: without its picture the model is white.
+  int red = 0;
+  for (std::uint32_t y = 0; y < picture.height; ++y)
+    for (std::uint32_t x = 0; x < picture.width; ++x) {
+      const auto p = picture.At(x, y);
+      red += p[0] > 100 && p[1] < 40 && p[2] < 40;
+    }
+  EXPECT_GT(red, 150) << "the model is drawn without its picture";
 }
 
 // A PPM picture as POV-Ray writes it (+FP): "P6", comments, width, height, 255, one blank,
@@ -228,6 +272,133 @@ TEST(BatchRender, PovRayDrawsTheSameSilhouettesAsTheRender) {
     // Edges and dark faces may differ by a pixel or two (the shapes stand before the render's
     // grid); a wrong orientation changes whole faces.
     EXPECT_GT(static_cast<double>(both) / either, 0.9) << both << " of " << either;
+  }
+}
+
+// A 32-bit BMP picture as the recorder writes it: bottom-up rows of blue, green, red, alpha.
+Picture ReadBmp32(const std::string& bmp) {
+  auto u32 = [&bmp](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bmp[at + i]);
+    return v;
+  };
+  Picture picture;
+  if (bmp.size() < 54 || bmp.substr(0, 2) != "BM") return picture;
+  const std::uint32_t offset = u32(10);
+  picture.width = u32(18);
+  picture.height = u32(22);
+  if (bmp.size() < offset + std::size_t{picture.width} * picture.height * 4) return {};
+  for (std::uint32_t y = 0; y < picture.height; ++y)
+    for (std::uint32_t x = 0; x < picture.width; ++x) {
+      const std::size_t at =
+          offset + ((picture.height - 1 - y) * std::size_t{picture.width} + x) * 4;
+      for (int k : {2, 1, 0}) picture.rgba.push_back(static_cast<std::uint8_t>(bmp[at + k]));
+      picture.rgba.push_back(255);
+    }
+  return picture;
+}
+
+// Where something else than the blue background was drawn, without the thin lines of the
+// render's grid: a 3x3 opening (erosion, then dilation) keeps only shapes wider than a line.
+std::vector<bool> Shapes(const Picture& picture) {
+  const int w = static_cast<int>(picture.width), h = static_cast<int>(picture.height);
+  std::vector<bool> drawn(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto p = picture.At(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+      drawn[static_cast<std::size_t>(y * w + x)] = !(p[0] < 60 && p[1] < 60 && p[2] > 180);
+    }
+  auto pass = [&](const std::vector<bool>& in, bool all) {
+    std::vector<bool> out(in.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool value = all;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
+            const bool v = in[static_cast<std::size_t>(ny * w + nx)];
+            value = all ? value && v : value || v;
+          }
+        out[static_cast<std::size_t>(y * w + x)] = value;
+      }
+    return out;
+  };
+  return pass(pass(drawn, true), false);
+}
+
+double Overlap(const std::vector<bool>& a, const std::vector<bool>& b, int& either) {
+  int both = 0;
+  either = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    both += a[i] && b[i];
+    either += a[i] || b[i];
+  }
+  return either ? static_cast<double>(both) / either : 0;
+}
+
+// The animated scene rendered by POV-Ray from its .ini shows at each picture what the player
+// shows at that time: at two keyframes (the render of --frame) and between two keyframes (the
+// recording's picture of that time), where the groups turn by the blend of their axes.
+TEST(BatchRender, PovRayAnimationShowsWhatThePlayerShows) {
+  if (!std::filesystem::exists("/usr/bin/povray")) GTEST_SKIP() << "povray is not installed";
+  TempDir dir;
+  if (!std::filesystem::exists(test::ZelmorExecutable())) GTEST_SKIP() << "editor not built";
+  const std::filesystem::path examples =
+      std::filesystem::path(ZELMOR_TEST_DATA).parent_path().parent_path() / "data" / "Fichiers";
+  for (const auto& entry : std::filesystem::directory_iterator(examples))
+    std::filesystem::copy_file(entry.path(), dir / entry.path().filename().string());
+  const test::RunOptions config{{}, {"XDG_CONFIG_HOME=" + (dir / "config").string()}};
+  const std::string world = (dir / "SystemeSolaire.anm").string();
+  auto run =
+      RunZelmor({"--export-pov", world, (dir / "orbites.pov").string(), "--animation", "Orbites"},
+                dir.path(), config);
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Eight keyframes of half a second, looping: 4 s, 100 pictures at 25 per second.
+  const std::string ini = ReadFile(dir / "orbites.ini");
+  for (const char* line : {"Input_File_Name=\"orbites.pov\"\r\n", "Initial_Frame=0\r\n",
+                           "Final_Frame=99\r\n", "Initial_Clock=0\r\n", "Final_Clock=3.96\r\n"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
+  run = RunZelmor({"--record", world, (dir / "film%05d.bmp").string(), "--size", "160x120"},
+                  dir.path(), config);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  struct Moment {
+    int picture;
+    int keyframe;  // -1: between two keyframes, compared with the recording
+  };
+  for (const Moment m : {Moment{0, 0}, Moment{50, 4}, Moment{56, -1}}) {
+    SCOPED_TRACE("picture " + std::to_string(m.picture));
+    const std::string number = std::to_string(m.picture);
+    const std::string command =
+        "cd '" + dir.path().string() + "' && /usr/bin/povray orbites.ini +W160 +H120 +SF" + number +
+        " +EF" + number +
+        " -D -GA +FP +Otraced.ppm +L/usr/share/povray-3.7/include > povray.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir / "povray.log");
+    // POV-Ray numbers the picture with as many digits as the last frame has.
+    const std::string traced = (number.size() < 2 ? "traced0" : "traced") + number + ".ppm";
+    const Picture pov = ReadPpm(ReadFile(dir / traced));
+    Picture player;
+    if (m.keyframe >= 0) {
+      run = RunZelmor({"--render", world, (dir / "vue.png").string(), "--size", "160x120",
+                       "--animation", "Orbites", "--frame", std::to_string(m.keyframe)},
+                      dir.path(), config);
+      ASSERT_EQ(run.status, 0) << run.err;
+      player = ReadStoredPng(ReadFile(dir / "vue.png"));
+    } else {
+      // The recording numbers its pictures from 1.
+      char name[32];
+      std::snprintf(name, sizeof name, "film%05d.bmp", m.picture + 1);
+      player = ReadBmp32(ReadFile(dir / name));
+    }
+    ASSERT_EQ(pov.width, 160u);
+    ASSERT_EQ(player.width, 160u);
+    ASSERT_EQ(player.rgba.size(), pov.rgba.size());
+    int either = 0;
+    const double overlap = Overlap(Shapes(pov), Shapes(player), either);
+    ASSERT_GT(either, 500) << "nothing in sight";
+    // The shapes overlap by about 0.95 (POV-Ray's spheres are round, the render's have facets);
+    // one picture (1/25 s) off gives 0.90.
+    EXPECT_GT(overlap, 0.93) << either << " pixels drawn in either";
   }
 }
 

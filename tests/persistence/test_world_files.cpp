@@ -14,6 +14,7 @@
 #include "scene/component_stream.h"
 #include "scene/object_streaming.h"
 #include "scene/primitives.h"
+#include "support/gltf_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "world/editor_classes.h"
@@ -237,6 +238,42 @@ TEST_F(WorldFilesTest, RelativeAndAbsoluteNamesCarryPicturesAndModelsAlike) {
     EXPECT_EQ(names, (std::set<std::string>{"arbre.obj", "bois.bmp", "monde.bjt"}));
   }
   fs::current_path(before);
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{});
+}
+
+// A .gltf reads its buffer and picture from beside it: saved elsewhere, the world takes them
+// along, and reopened there the model is whole and still has its picture.
+TEST_F(WorldFilesTest, AGltfModelTakesTheFilesBesideItAlong) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "source");
+  test::GltfModel quad = test::GltfModel::Quad("quad.bin");
+  quad.Edit("\"scene\":0}",
+            "\"scene\":0,\"images\":[{\"uri\":\"red.png\"}],\"textures\":[{\"source\":0}]}")
+      .Edit("\"baseColorFactor\"", "\"baseColorTexture\":{\"index\":0},\"baseColorFactor\"");
+  WriteFile(dir / "source" / "quad.gltf", quad.json);
+  WriteFile(dir / "source" / "quad.bin", quad.bin);
+  WriteFile(dir / "source" / "red.png", test::RedPng());
+  WriteFile(dir / "source" / "unrelated.bin", "not named by the model");
+  auto& model = World().AddNewChild<TMyFreeForm>();
+  model.Name = "Quad";
+  model.MaterialLibrary = &scene.GLMaterialLibrary1;
+  ASSERT_TRUE(model.Load(dir / "source" / "quad.gltf", dialogs, texts));
+  fs::create_directories(dir / "copy");
+  EnregistreFichier(World(), nullptr, dir / "copy" / "monde.bjt", context);
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir / "copy"))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"monde.bjt", "quad.gltf", "quad.bin", "red.png"}));
+
+  World().DeleteChildren();
+  scene.GLMaterialLibrary1.Materials.clear();
+  Open(dir / "copy" / "monde.bjt");
+  ASSERT_EQ(World().Count(), 1);
+  const auto& reopened = static_cast<const TMyFreeForm&>(World().Child(0));
+  EXPECT_EQ(reopened.MaxExtent(), glm::vec3(3, 1, 0));
+  const TGLLibMaterial* paint = scene.GLMaterialLibrary1.Find("Paint");
+  ASSERT_NE(paint, nullptr);
+  EXPECT_EQ(fs::path(paint->Material.Texture.PictureFileName), dir / "copy" / "red.png");
   EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{});
 }
 

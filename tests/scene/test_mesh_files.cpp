@@ -232,7 +232,7 @@ TEST(MeshFilesTest, UnreadableFilesGiveFileError) {
   fs::create_directory(dir / "folder.obj");
   WriteFile(dir / "model.xyz", "v 0 0 0\n");
   WriteFile(dir / "noextension", "v 0 0 0\n");
-  for (const char* ext : {"glsm", "3ds", "prj", "obj", "objf", "stl"})
+  for (const char* ext : {"glsm", "3ds", "prj", "obj", "objf", "stl", "glb", "gltf"})
     WriteFile(dir / (std::string("empty.") + ext), "");
   WriteFile(dir / "garbage.3ds", std::string("\x4d\x4d\xff\xff\xff\x7f", 6) + "junk");
   WriteFile(dir / "garbage.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 1 2\n");
@@ -242,9 +242,9 @@ TEST(MeshFilesTest, UnreadableFilesGiveFileError) {
   WriteFile(dir / "obj_text.stl", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
 
   const std::vector<std::string> names = {
-      "missing.obj", "folder.obj",  "model.xyz",    "noextension", "empty.glsm",
-      "empty.3ds",   "empty.prj",   "empty.obj",    "empty.objf",  "empty.stl",
-      "garbage.3ds", "garbage.stl", "garbage.glsm", "short.stl",   "obj_text.stl"};
+      "missing.obj",  "folder.obj", "model.xyz",    "noextension", "empty.glsm",  "empty.3ds",
+      "empty.prj",    "empty.obj",  "empty.objf",   "empty.stl",   "garbage.3ds", "garbage.stl",
+      "garbage.glsm", "short.stl",  "obj_text.stl", "empty.glb",   "empty.gltf"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     try {
@@ -274,14 +274,16 @@ TEST(MeshFilesTest, ExtentsOfEmptyMeshes) {
 
 TEST(MeshFilesTest, ModelFileFilterListsTheFormatsInOrder) {
   EXPECT_EQ(ModelFileFilter(),
-            "All model files (*.glsm;*.3ds;*.prj;*.obj;*.objf;*.stl)|"
-            "*.glsm;*.3ds;*.prj;*.obj;*.objf;*.stl|"
+            "All model files (*.glsm;*.3ds;*.prj;*.obj;*.objf;*.stl;*.glb;*.gltf)|"
+            "*.glsm;*.3ds;*.prj;*.obj;*.objf;*.stl;*.glb;*.gltf|"
             "GLScene Mesh (*.glsm)|*.glsm|"
             "3D Studio files (*.3ds)|*.3ds|"
             "3D Studio project files (*.prj)|*.prj|"
             "WaveFront model file (*.obj)|*.obj|"
             "Stripe model file (*.objf)|*.objf|"
-            "Stereolithography files (*.stl)|*.stl");
+            "Stereolithography files (*.stl)|*.stl|"
+            "glTF 2.0 binary files (*.glb)|*.glb|"
+            "glTF 2.0 files (*.gltf)|*.gltf");
 }
 
 TEST(MeshFilesTest, SaveWritesGlsmOnlyAndLeavesNoTemporaryFile) {

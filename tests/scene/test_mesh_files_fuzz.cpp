@@ -1,5 +1,6 @@
-// Mutated mesh, OBJ, MTL, STL and material library files must either load or raise FileError: never
-// crash, hang or allocate without bound (run under the sanitizers to see the difference).
+// Mutated mesh, OBJ, MTL, STL, glTF and material library files must either load or raise
+// FileError: never crash, hang or allocate without bound (run under the sanitizers to see the
+// difference).
 #include <random>
 #include <string>
 
@@ -8,8 +9,11 @@
 #include "base/file_error.h"
 #include "scene/gll_format.h"
 #include "scene/glsm_format.h"
+#include "scene/mesh_files.h"
 #include "scene/obj_format.h"
 #include "scene/stl_format.h"
+#include "support/gltf_fixture.h"
+#include "support/temp_dir.h"
 
 namespace zelmor {
 namespace {
@@ -146,6 +150,38 @@ TEST(MeshFilesFuzzTest, MutatedObjAndMtlLoadOrFail) {
     } catch (const FileError&) {
     }
   }
+}
+
+// glTF goes through its own check and then assimp, from files: buffers are read beside them.
+TEST(MeshFilesFuzzTest, MutatedGlbAndGltfLoadOrFail) {
+  test::TempDir dir;
+  test::GltfModel model = test::GltfModel::Quad("quad.bin");
+  model
+      .Edit("\"scene\":0}",
+            "\"scene\":0,\"images\":[{\"uri\":\"data:image/png;base64,AAAA\"}],"
+            "\"textures\":[{\"source\":0}]}")
+      .Edit("\"baseColorFactor\"", "\"baseColorTexture\":{\"index\":0},\"baseColorFactor\"");
+  test::WriteFile(dir / "quad.bin", model.bin);
+  const std::string gltf = model.json;
+  const std::string glb = test::GltfModel::Quad().Glb();
+  std::mt19937 rng(2718);
+  int loaded = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const bool binary = i % 2 == 1;
+    const std::filesystem::path file = dir / (binary ? "fuzz.glb" : "fuzz.gltf");
+    test::WriteFile(file, Mutate(binary ? glb : gltf, rng));
+    try {
+      TGLMaterialLibrary library;
+      const MeshData mesh = LoadMeshFile(file, &library);
+      ++loaded;
+      for (const MeshObject& o : mesh.objects)
+        for (const FaceGroup& g : o.faceGroups)
+          for (std::uint32_t index : g.indices) ASSERT_LT(index, o.vertices.size());
+    } catch (const FileError& e) {
+      ASSERT_EQ(e.file(), file.string());
+    }
+  }
+  EXPECT_GT(loaded, 0);
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ constexpr std::string_view kKeys[] = {
     "Hints\\OpenEither",
     "Hints\\OpenObject",
     "Hints\\PerspectiveView",
+    "Hints\\PovAnimation",
+    "Hints\\PovStillScene",
     "Hints\\PressEscapeToStopRecord",
     "Hints\\RecordFinish",
     "Hints\\RightView",
