@@ -53,7 +53,7 @@ TEST_F(ExportCommandsTest, ExportsWriteTheirFilesWithoutAStepOrASave) {
 
 TEST_F(ExportCommandsTest, GltfExportWritesBesideItAndTellsWhatItLeftOut) {
   // An animation without frames cannot be said in the file.
-  session.Animations().AddAnimation("Vide");
+  Write(session).Animations().AddAnimation("Vide");
   const std::string world = WorldBytes(session);
   dialogs.Queue(dir / "scene.gltf");
   ExportGltfCommand(session, dialogs, nullptr);
@@ -116,7 +116,7 @@ TEST_F(ExportCommandsTest, AnExistingFileIsReplacedOnlyAfterYes) {
 // the world, its animations and the player stay as they were, and no sound plays.
 TEST_F(ExportCommandsTest, PovExportOffersTheAnimationsAndLeavesTheWorldAsItWas) {
   TGLBaseSceneObject& cube = session.World().Child(0);
-  TObjAnimations& model = session.Animations();
+  TObjAnimations& model = Write(session).Animations();
   model.AddAnimation("Roule");
   for (float x : {0.0f, 4.0f}) {
     cube.Position.SetPoint(x, 0, 0);
