@@ -17,6 +17,7 @@
 #include "persistence/gltf_animation.h"
 #include "persistence/gltf_buffer.h"
 #include "persistence/gltf_meshes.h"
+#include "scene/drawn_material.h"
 #include "scene/free_form.h"
 #include "scene/primitives.h"
 
@@ -25,22 +26,6 @@ namespace zelmor {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-
-// The material the views draw an object with: a model that uses its library's materials shows
-// the first one its faces name.
-const TGLMaterial* MaterialOf(const TGLBaseSceneObject& object) {
-  const auto* custom = As<TGLCustomSceneObject>(&object);
-  if (!custom) return nullptr;
-  if (const auto* mesh = As<TGLFreeForm>(&object);
-      mesh && mesh->UseMeshMaterials && mesh->MaterialLibrary) {
-    for (const auto& part : mesh->Mesh.objects)
-      for (const auto& group : part.faceGroups)
-        if (!group.materialName.empty())
-          if (const auto* found = mesh->MaterialLibrary->Find(group.materialName))
-            return &found->Material;
-  }
-  return &custom->Material;
-}
 
 bool Textured(const TGLMaterial& m) {
   return !m.Texture.Disabled && !m.Texture.PictureFileName.empty();
@@ -188,7 +173,7 @@ class Builder {
   }
 
   int MeshOf(const TGLBaseSceneObject& o) {
-    const TGLMaterial* material = MaterialOf(o);
+    const TGLMaterial* material = DrawnMaterial(o);
     if (!material) return -1;
     std::shared_ptr<const ShapeMesh> shape = o.Triangulation();
     if (!shape || shape->indices.size() < 3 || shape->positions.empty()) return -1;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "scene/camera.h"
+#include "scene/drawn_material.h"
 #include "scene/free_form.h"
 #include "scene/primitives.h"
 #include "scene/scene_helpers.h"
@@ -18,19 +19,8 @@ constexpr int kMaxGridSamples = 2000;
 
 const TGLMaterial& MaterialOf(const TGLBaseSceneObject& object) {
   static const TGLMaterial kDefault;
-  const auto* custom = As<TGLCustomSceneObject>(&object);
-  if (!custom) return kDefault;
-  // A mesh that uses its library's materials shows the first one its faces name: the drawable
-  // triangulation merges the face groups, so one material stands for the whole mesh.
-  if (const auto* mesh = As<TGLFreeForm>(&object);
-      mesh && mesh->UseMeshMaterials && mesh->MaterialLibrary) {
-    for (const auto& part : mesh->Mesh.objects)
-      for (const auto& group : part.faceGroups)
-        if (!group.materialName.empty())
-          if (const auto* found = mesh->MaterialLibrary->Find(group.materialName))
-            return found->Material;
-  }
-  return custom->Material;
+  const TGLMaterial* material = DrawnMaterial(object);
+  return material ? *material : kDefault;
 }
 
 std::vector<float> Samples(const TGLSamplingScale& scale) {
