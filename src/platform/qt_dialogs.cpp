@@ -26,6 +26,12 @@
 namespace zelmor {
 namespace {
 
+// Wide enough for its whole title beside the frame's icon and buttons: a window manager cuts a
+// title wider than its window.
+void FitTitle(QDialog& dialog) {
+  dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 140);
+}
+
 std::filesystem::path P(const QString& text) {
   return std::filesystem::path(text.toStdString());
 }
@@ -114,8 +120,7 @@ class DurationDialog : public QDialog {
     auto* unit = new QLabel(QStringLiteral("ms"), this);
     unit->setObjectName(QStringLiteral("Label1"));
     layout->addWidget(unit);
-    // Wide enough for its whole title beside the frame's icon and buttons.
-    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 140);
+    FitTitle(*this);
   }
   int Value() const { return spin_->value(); }
 
@@ -163,6 +168,7 @@ class NextAnimationDialog : public QDialog {
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    FitTitle(*this);
   }
   // The selected place in the list; none when nothing is selected.
   std::optional<int> Chosen() const {

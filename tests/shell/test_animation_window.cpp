@@ -606,5 +606,28 @@ TEST_F(AnimationWindow, TheDurationDialogKeepsTheTypedValueHoweverItCloses) {
   }
 }
 
+// A window manager cuts a title wider than its window: the small dialogs are made wide enough
+// for their whole title.
+TEST_F(AnimationWindow, TheSmallDialogsShowTheirWholeTitle) {
+  StartShown();
+  QtDialogs qt(&Form());
+  const std::string caption = "Animation to export for POV-Ray, or none for the still scene";
+  const auto check = [&] {
+    WhenModal([&](QDialog& dialog) {
+      EXPECT_GE(dialog.width(),
+                dialog.fontMetrics().horizontalAdvance(QString::fromStdString(caption)))
+          << dialog.objectName().toStdString();
+      dialog.reject();
+    });
+  };
+  check();
+  qt.Duration(caption, 1000);
+  check();
+  NextAnimationRequest request;
+  request.caption = caption;
+  request.names = {"A"};
+  qt.NextAnimation(request);
+}
+
 }  // namespace
 }  // namespace zelmor
