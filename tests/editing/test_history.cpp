@@ -132,88 +132,6 @@ TEST_F(HistoryTest, AnimationStatesFollowRemovedObjects) {
             &Write(session).World().Child(0));
 }
 
-// One of the scene menu's commands on random objects of the editing context.
-void SceneCommandOp(EditorSession& s, ScriptedDialogs& dialogs, const TempDir& dir, int op,
-                    std::mt19937& random) {
-  TGLBaseSceneObject& context = *Write(s).State().GroupeCourant();
-  auto pick = [&]() -> TGLBaseSceneObject* {
-    return context.Count() ? &context.Child(static_cast<int>(random() % context.Count())) : nullptr;
-  };
-  auto selectSome = [&] {
-    Write(s).Selected().Clear();
-    const int n = 1 + static_cast<int>(random() % 3);
-    for (int k = 0; k < n; ++k) Write(s).Selected().Select(pick(), false);
-  };
-  switch (op) {
-    case 9:
-      selectSome();
-      if (Write(s).Selected().Empty()) break;
-      dialogs.Queue(Rgba8{static_cast<std::uint8_t>(random() % 256), 10, 200, 255});
-      ObjectColor(s, dialogs);
-      break;
-    case 10:
-      selectSome();
-      if (Write(s).Selected().Empty()) break;
-      dialogs.Queue(SliderScript{{static_cast<int>(random() % 101), 37}, random() % 3 == 0});
-      Transparency(s, dialogs);
-      break;
-    case 11:
-      selectSome();
-      if (!Is<TGLTorus>(*(Write(s).Selected().Main() ? Write(s).Selected().Main() : &context)))
-        break;
-      dialogs.Queue(SliderScript{{static_cast<int>(random() % 101)}, random() % 3 == 0});
-      ToreMinorRadius(s, dialogs);
-      break;
-    case 12:
-      selectSome();
-      if (Write(s).Selected().Empty()) break;
-      dialogs.Queue(random() % 4 != 0);
-      DeleteSelection(s, dialogs);
-      break;
-    case 13:
-      selectSome();
-      if (Write(s).Selected().Empty()) break;
-      dialogs.Queue(std::string(random() % 2 ? "Sphere" : "Renamed"));
-      RenameObject(s, dialogs);
-      break;
-    case 14:
-      SelectAll(s);
-      dialogs.Queue(NumberScript{{0.5 + random() % 4, 3}, random() % 3 != 0});
-      ScaleAll(s, dialogs);
-      break;
-    case 15:
-      selectSome();
-      CopySelection(s);
-      Paste(s, dialogs);
-      break;
-    case 16:
-      selectSome();
-      GroupSelection(s);
-      break;
-    case 17:
-      Write(s).Selected().Select(pick(), true);
-      Ungroup(s, dialogs);
-      break;
-    case 18:
-      UngroupAll(s, dialogs);
-      break;
-    case 19:
-      selectSome();
-      if (Write(s).Selected().Empty()) break;
-      dialogs.Queue(dir / "import.bjt");  // any file that opens stands for a picture here
-      ObjectTexture(s, dialogs, random() % 2 == 0);
-      break;
-    default:
-      if (random() % 2) {
-        Write(s).Selected().Select(pick(), true);
-        JoinGroup(s);
-      } else {
-        SeparateFromGroup(s);
-      }
-      break;
-  }
-}
-
 // The animation part of WorldBytes: what stays exact once a selected node moved the world outside
 // the history.
 std::string AnimationPart(const std::string& bytes) {
@@ -255,6 +173,24 @@ Kept KeptOf(EditorSession& s) {
     return ::testing::AssertionFailure()
            << Write(s).Names().Size() << " names counted, " << borne.size() << " borne";
   return ::testing::AssertionSuccess();
+}
+
+// One operation of the randomised sequences, drawn `weight` times in the sum of the weights.
+struct Operation {
+  const char* name;
+  int weight;
+  std::function<void(ScriptedDialogs&)> run;
+};
+
+const Operation& Pick(const std::vector<Operation>& operations, std::mt19937& random) {
+  int total = 0;
+  for (const Operation& op : operations) total += op.weight;
+  int draw = static_cast<int>(random() % static_cast<unsigned>(total));
+  for (const Operation& op : operations) {
+    if (draw < op.weight) return op;
+    draw -= op.weight;
+  }
+  return operations.back();
 }
 
 // Random sequences of every command, the animation window's among them, undone and redone in
@@ -310,120 +246,199 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
       return Write(s).Animations().ValidAnimation(a) &&
              Write(s).Animations().Animations[static_cast<std::size_t>(a)].NumFrameSon >= 0;
     };
+    TGLBaseSceneObject& world = Write(s).World();
+    auto any = [&]() -> TGLBaseSceneObject* {
+      return world.Count() ? &world.Child(static_cast<int>(random() % world.Count())) : nullptr;
+    };
+    // The scene menu's commands work on random objects of the editing context.
+    auto pick = [&]() -> TGLBaseSceneObject* {
+      TGLBaseSceneObject& context = *Write(s).State().GroupeCourant();
+      return context.Count() ? &context.Child(static_cast<int>(random() % context.Count()))
+                             : nullptr;
+    };
+    auto selectSome = [&] {
+      Write(s).Selected().Clear();
+      const int n = 1 + static_cast<int>(random() % 3);
+      for (int k = 0; k < n; ++k) Write(s).Selected().Select(pick(), false);
+    };
+    auto selected = [&] { return !Write(s).Selected().Empty(); };
+    // Each operation with how often it is drawn; `d` answers the animation window's questions.
+    const std::vector<Operation> operations = {
+        {"new-object", 2,
+         [&](ScriptedDialogs&) { NouvelObjet(s, Primitives()[random() % 8].item); }},
+        {"import", 1,
+         [&](ScriptedDialogs&) {
+           dialogs.Queue(dir / "import.bjt");
+           ImporterObjet(s, dialogs, "import");
+         }},
+        {"remove", 1,
+         [&](ScriptedDialogs&) {
+           if (auto* o = any()) RemoveObjects(s, {o});
+         }},
+        {"drag", 1,
+         [&](ScriptedDialogs&) {
+           if (auto* o = any()) {
+             Write(s).Selected().Select(o, true);
+             Transaction drag(s.Undo(), "move");
+             for (int k = 0; k < 3; ++k) MoveSelection(s, {0.5f, -0.25f, 1.0f});
+           }
+         }},
+        {"rotate", 1,
+         [&](ScriptedDialogs&) {
+           if (auto* o = any()) {
+             Write(s).Selected().Select(o, true);
+             RotateMain(s, {3, 7}, random() % 2 == 0, {});
+           }
+         }},
+        {"scale", 1,
+         [&](ScriptedDialogs&) {
+           if (auto* o = any()) {
+             Write(s).Selected().Select(o, true);
+             ScaleMain(s, {2, -1}, random() % 2 == 0, random() % 2 == 0);
+           }
+         }},
+        {"rename", 1,
+         [&](ScriptedDialogs&) {
+           if (auto* o = any()) Rename(s, *o, random() % 2 ? "Cube" : "Renamed");
+         }},
+        {"reparent", 1,
+         [&](ScriptedDialogs&) {
+           if (world.Count() >= 2) Reparent(s, {&world.Child(0)}, world.Child(world.Count() - 1));
+         }},
+        {"colour", 1,
+         [&](ScriptedDialogs&) {
+           selectSome();
+           if (!selected()) return;
+           dialogs.Queue(Rgba8{static_cast<std::uint8_t>(random() % 256), 10, 200, 255});
+           ObjectColor(s, dialogs);
+         }},
+        {"transparency", 1,
+         [&](ScriptedDialogs&) {
+           selectSome();
+           if (!selected()) return;
+           dialogs.Queue(SliderScript{{static_cast<int>(random() % 101), 37}, random() % 3 == 0});
+           Transparency(s, dialogs);
+         }},
+        {"torus-radius", 1,
+         [&](ScriptedDialogs&) {
+           selectSome();
+           const TGLBaseSceneObject* main = Write(s).Selected().Main();
+           if (!main || !Is<TGLTorus>(*main)) return;
+           dialogs.Queue(SliderScript{{static_cast<int>(random() % 101)}, random() % 3 == 0});
+           ToreMinorRadius(s, dialogs);
+         }},
+        {"delete", 1,
+         [&](ScriptedDialogs&) {
+           selectSome();
+           if (!selected()) return;
+           dialogs.Queue(random() % 4 != 0);
+           DeleteSelection(s, dialogs);
+         }},
+        {"rename-dialog", 1,
+         [&](ScriptedDialogs&) {
+           selectSome();
+           if (!selected()) return;
+           dialogs.Queue(std::string(random() % 2 ? "Sphere" : "Renamed"));
+           RenameObject(s, dialogs);
+         }},
+        {"scale-all", 1,
+         [&](ScriptedDialogs&) {
+           SelectAll(s);
+           dialogs.Queue(NumberScript{{0.5 + random() % 4, 3}, random() % 3 != 0});
+           ScaleAll(s, dialogs);
+         }},
+        {"copy-paste", 1,
+         [&](ScriptedDialogs&) {
+           selectSome();
+           CopySelection(s);
+           Paste(s, dialogs);
+         }},
+        {"group", 1,
+         [&](ScriptedDialogs&) {
+           selectSome();
+           GroupSelection(s);
+         }},
+        {"ungroup", 1,
+         [&](ScriptedDialogs&) {
+           Write(s).Selected().Select(pick(), true);
+           Ungroup(s, dialogs);
+         }},
+        {"ungroup-all", 1, [&](ScriptedDialogs&) { UngroupAll(s, dialogs); }},
+        {"texture", 1,
+         [&](ScriptedDialogs&) {
+           selectSome();
+           if (!selected()) return;
+           dialogs.Queue(dir / "import.bjt");  // any file that opens stands for a picture here
+           ObjectTexture(s, dialogs, random() % 2 == 0);
+         }},
+        {"join-or-leave-group", 1,
+         [&](ScriptedDialogs&) {
+           if (random() % 2) {
+             Write(s).Selected().Select(pick(), true);
+             JoinGroup(s);
+           } else {
+             SeparateFromGroup(s);
+           }
+         }},
+        // The animation window's commands.
+        {"new-animation", 1, [&](ScriptedDialogs&) { NouvelleAnimation(s); }},
+        {"add-frame", 2, [&](ScriptedDialogs&) { AjouteFrame(s); }},
+        {"update-frame", 1, [&](ScriptedDialogs&) { MetAJourFrame(s); }},
+        {"next-animation", 1,
+         [&](ScriptedDialogs& d) {
+           if (Write(s).Animations().Count() > 0) d.Queue(static_cast<int>(random() % 3));
+           ChoisirSuivante(s, d);
+         }},
+        {"loop", 1, [&](ScriptedDialogs&) { EnBoucle(s); }},
+        {"sound", 1,
+         [&](ScriptedDialogs& d) {
+           if (currentHasSound()) d.Queue(true);
+           d.Queue(dir / "sound.wav");
+           ChoisirUnSon(s, d, "sound");
+         }},
+        {"remove-sound", 1,
+         [&](ScriptedDialogs& d) {
+           d.Queue(true);
+           SupprimerLeSon(s, d);
+         }},
+        {"duration", 1,
+         [&](ScriptedDialogs& d) {
+           d.Queue(static_cast<int>(random() % 3000) - 500);
+           ChoisirDuree(s, d);
+         }},
+        {"delete-node", 1,
+         [&](ScriptedDialogs& d) {
+           d.Queue(true);
+           if (random() % 4 == 0)
+             SupprimeTout(s, d);
+           else
+             Supprimer(s, d);
+         }},
+        {"rename-animation", 1,
+         [&](ScriptedDialogs&) {
+           RenommeAnimation(s, random() % 2 ? "Walk" : "A name of more than twenty");
+         }},
+        {"drop-node", 1, [&](ScriptedDialogs&) { DeposeNoeud(s, anyNode()); }},
+        {"select-node", 1,
+         [&](ScriptedDialogs&) {
+           if (random() % 2) {
+             SelectionneNoeud(s, anyNode(), false);
+             moved = moved || Write(s).Animations().Count() > 0;
+           } else {
+             s.SetAnimationCursor(anyNode());
+           }
+         }},
+    };
     std::string ops;  // for the failure message
     const int length = 1 + static_cast<int>(random() % 12);
     for (int i = 0; i < length; ++i) {
-      auto& world = Write(s).World();
       ScriptedDialogs d;
-      const int op = static_cast<int>(random() % 34);
-      ops += " " + std::to_string(op);
-      auto any = [&]() -> TGLBaseSceneObject* {
-        return world.Count() ? &world.Child(static_cast<int>(random() % world.Count())) : nullptr;
-      };
-      switch (op) {
-        case 0:
-        case 1:
-          NouvelObjet(s, Primitives()[random() % 8].item);
-          break;
-        case 2:
-          dialogs.Queue(dir / "import.bjt");
-          ImporterObjet(s, dialogs, "import");
-          break;
-        case 3:
-          if (auto* o = any()) RemoveObjects(s, {o});
-          break;
-        case 4:
-          if (auto* o = any()) {
-            Write(s).Selected().Select(o, true);
-            Transaction drag(s.Undo(), "move");
-            for (int k = 0; k < 3; ++k) MoveSelection(s, {0.5f, -0.25f, 1.0f});
-          }
-          break;
-        case 5:
-          if (auto* o = any()) {
-            Write(s).Selected().Select(o, true);
-            RotateMain(s, {3, 7}, random() % 2 == 0, {});
-          }
-          break;
-        case 6:
-          if (auto* o = any()) {
-            Write(s).Selected().Select(o, true);
-            ScaleMain(s, {2, -1}, random() % 2 == 0, random() % 2 == 0);
-          }
-          break;
-        case 7:
-          if (auto* o = any()) Rename(s, *o, random() % 2 ? "Cube" : "Renamed");
-          break;
-        case 8:
-          if (world.Count() >= 2) {
-            auto* a = &world.Child(0);
-            auto* b = &world.Child(world.Count() - 1);
-            Reparent(s, {a}, *b);
-          }
-          break;
-        default:
-          if (op <= 20) {
-            SceneCommandOp(s, dialogs, dir, op, random);
-            break;
-          }
-          // The animation window's commands.
-          switch (op - 12) {
-            case 9:
-              NouvelleAnimation(s);
-              break;
-            case 10:
-            case 11:
-              AjouteFrame(s);
-              break;
-            case 12:
-              MetAJourFrame(s);
-              break;
-            case 13:
-              if (Write(s).Animations().Count() > 0) d.Queue(static_cast<int>(random() % 3));
-              ChoisirSuivante(s, d);
-              break;
-            case 14:
-              EnBoucle(s);
-              break;
-            case 15:
-              if (currentHasSound()) d.Queue(true);
-              d.Queue(dir / "sound.wav");
-              ChoisirUnSon(s, d, "sound");
-              break;
-            case 16:
-              d.Queue(true);
-              SupprimerLeSon(s, d);
-              break;
-            case 17:
-              d.Queue(static_cast<int>(random() % 3000) - 500);
-              ChoisirDuree(s, d);
-              break;
-            case 18:
-              d.Queue(true);
-              if (random() % 4 == 0)
-                SupprimeTout(s, d);
-              else
-                Supprimer(s, d);
-              break;
-            case 19:
-              RenommeAnimation(s, random() % 2 ? "Walk" : "A name of more than twenty");
-              break;
-            case 20:
-              DeposeNoeud(s, anyNode());
-              break;
-            case 21:
-              if (random() % 2) {
-                SelectionneNoeud(s, anyNode(), false);
-                moved = moved || Write(s).Animations().Count() > 0;
-              } else {
-                s.SetAnimationCursor(anyNode());
-              }
-          }
-          break;
-      }
+      const Operation& op = Pick(operations, random);
+      ops += std::string(" ") + op.name;
+      op.run(d);
       // The window's node always points into the model.
       const AnimationNode node = s.AnimationCursor();
-      ASSERT_TRUE(node.Animation < 0 || ValidNode(Write(s).Animations(), node)) << "op " << op;
+      ASSERT_TRUE(node.Animation < 0 || ValidNode(Write(s).Animations(), node)) << "op " << op.name;
       ASSERT_TRUE(NamesFollowTheWorld(s)) << "ops" << ops;
       if (s.Undo().UndoCount() == states.size()) {
         states.push_back(WorldBytes(s));
