@@ -12,9 +12,9 @@
 
 #include <algorithm>
 
+#include "forms/placed_widget.h"
 #include "settings/configuration.h"
 #include "shell/main_window.h"
-#include "shell/placed_widget.h"
 
 namespace zelmor {
 

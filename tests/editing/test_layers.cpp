@@ -40,7 +40,7 @@ const std::map<std::string, Folders>& Rules() {
       {"src/media", kBelowEditing},
       {"src/platform", kBelowEditing},
       {"src/views", With(kBelowEditing, {"editing", "render", "media", "platform"})},
-      {"src/forms", With(kBelowEditing, {"editing", "platform"})},
+      {"src/forms", With(kBelowEditing, {"editing", "media", "platform"})},
       {"src/shell",
        With(kBelowEditing, {"editing", "render", "media", "platform", "views", "forms"})},
       {"tools/gidane", {"base", "platform"}},

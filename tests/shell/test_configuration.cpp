@@ -19,11 +19,11 @@
 #include <string>
 
 #include "editing/session_writes.h"
+#include "forms/about_box.h"
+#include "forms/progress_window.h"
 #include "settings/file_association.h"
 #include "settings/options_state.h"
-#include "shell/about_box.h"
 #include "shell/configuration_dialog.h"
-#include "shell/progress_window.h"
 #include "shell_fixture.h"
 
 namespace zelmor {

@@ -1,11 +1,11 @@
-#include "shell/progress_window.h"
+#include "forms/progress_window.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "shell/placed_widget.h"
+#include "forms/placed_widget.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/about_box.h"
+#include "forms/about_box.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "shell/placed_widget.h"
+#include "forms/placed_widget.h"
 
 namespace zelmor {
 

@@ -1,4 +1,4 @@
-#include "shell/compressor_dialog.h"
+#include "forms/compressor_dialog.h"
 
 #include <QInputDialog>
 #include <QStringList>
