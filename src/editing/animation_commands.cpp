@@ -60,6 +60,29 @@ void WorldMoved(EditorSession& session) {
 
 }  // namespace
 
+AnimationPopupItems AnimationPopup(const EditorSession& session, PopupPlace place,
+                                   AnimationNode node) {
+  AnimationPopupItems items;
+  if (place == PopupPlace::kOutside) {
+    items.newAnimation = true;
+    return items;
+  }
+  if (place == PopupPlace::kBesideCurrentNode) return items;
+  const TObjAnimations& model = session.Animations();
+  const TObjAnimation* animation = model.ValidAnimation(node.Animation)
+                                       ? &model.Animations[static_cast<std::size_t>(node.Animation)]
+                                       : nullptr;
+  items.remove = true;
+  if (!node.IsFrame()) {
+    items.addFrame = items.next = items.loop = true;
+    items.loopChecked = animation && animation->Loop;
+    return items;
+  }
+  items.updateFrame = items.sound = items.duration = true;
+  items.removeSound = animation && animation->NumFrameSon == node.Frame;
+  return items;
+}
+
 bool ValidNode(const TObjAnimations& model, AnimationNode node) {
   if (!model.ValidAnimation(node.Animation)) return false;
   return !node.IsFrame() ||

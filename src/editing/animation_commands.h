@@ -55,6 +55,30 @@ void ChangeVitesseLecture(EditorSession& session, float speed);
 // objects as changed. The position reached.
 TObjActuel AvanceLecture(EditorSession& session, double now);
 
+// Where a right click in the animation window's tree fell: on no node (or right of a node's
+// text, or on a node that is not the current one), on the current node's image or text, or in
+// its row beside them.
+enum class PopupPlace { kOutside, kOnCurrentNode, kBesideCurrentNode };
+// The items the window's pop-up enables there (the rest are greyed), and the loop item's mark.
+struct AnimationPopupItems {
+  bool newAnimation = false;
+  bool addFrame = false;
+  bool updateFrame = false;
+  bool next = false;
+  bool loop = false;
+  bool loopChecked = false;
+  bool sound = false;
+  bool removeSound = false;
+  bool duration = false;
+  bool remove = false;
+  friend bool operator==(const AnimationPopupItems&, const AnimationPopupItems&) = default;
+};
+// The pop-up's rules: outside the nodes only a new animation; on an animation its frames, next,
+// loop and deletion; on a frame its update, sound, duration and deletion, and taking the sound
+// away on the sound frame.
+AnimationPopupItems AnimationPopup(const EditorSession& session, PopupPlace place,
+                                   AnimationNode node);
+
 // The node is a node of the model.
 bool ValidNode(const TObjAnimations& model, AnimationNode node);
 // Seconds from the start of the animation to the frame, at the animation's speed.

@@ -505,36 +505,25 @@ void TForm_Anim::TreeSelectionChanged(const QModelIndex& current) {
 }
 
 void TForm_Anim::PreparePopup(QPoint at) {
-  static const char* const kNodeItems[] = {
-      "PMTV_NouvelleAnimation", "PMTV_AjouteFrame", "PMTV_MetAJourFrame",
-      "PMTV_Suivante",          "PMTV_Enboucle",    "PMTV_ChoisirUnSon",
-      "PMTV_SupprimerLeSon",    "PMTV_Duree",       "PMTV_Supprimer"};
+  const QModelIndex index = tree_->indexAt(at);
+  const QRect node = tree_->NodeRect(index);
+  PopupPlace place = PopupPlace::kOutside;
+  if (index.isValid() && at.x() <= node.right() && index == tree_->currentIndex())
+    place = node.contains(at) ? PopupPlace::kOnCurrentNode : PopupPlace::kBesideCurrentNode;
+  const AnimationPopupItems items = AnimationPopup(session_, place, model_->NodeOf(index));
   auto item = [this](const char* name) {
     return popup_->findChild<QAction*>(QString::fromLatin1(name));
   };
-  for (const char* name : kNodeItems) item(name)->setEnabled(false);
-  const QModelIndex index = tree_->indexAt(at);
-  const QRect node = tree_->NodeRect(index);
-  if (!index.isValid() || at.x() > node.right() || index != tree_->currentIndex()) {
-    item("PMTV_NouvelleAnimation")->setEnabled(true);
-    return;
-  }
-  if (!node.contains(at)) return;
-  const AnimationNode n = model_->NodeOf(index);
-  if (!n.IsFrame()) {
-    for (const char* name :
-         {"PMTV_AjouteFrame", "PMTV_Suivante", "PMTV_Enboucle", "PMTV_Supprimer"})
-      item(name)->setEnabled(true);
-    const TObjAnimations& model = session_.Animations();
-    if (model.ValidAnimation(n.Animation))
-      item("PMTV_Enboucle")
-          ->setChecked(model.Animations[static_cast<std::size_t>(n.Animation)].Loop);
-    return;
-  }
-  for (const char* name :
-       {"PMTV_MetAJourFrame", "PMTV_ChoisirUnSon", "PMTV_Duree", "PMTV_Supprimer"})
-    item(name)->setEnabled(true);
-  item("PMTV_SupprimerLeSon")->setEnabled(model_->ImageIndex(index) == 3);
+  item("PMTV_NouvelleAnimation")->setEnabled(items.newAnimation);
+  item("PMTV_AjouteFrame")->setEnabled(items.addFrame);
+  item("PMTV_MetAJourFrame")->setEnabled(items.updateFrame);
+  item("PMTV_Suivante")->setEnabled(items.next);
+  item("PMTV_Enboucle")->setEnabled(items.loop);
+  if (items.loop) item("PMTV_Enboucle")->setChecked(items.loopChecked);
+  item("PMTV_ChoisirUnSon")->setEnabled(items.sound);
+  item("PMTV_SupprimerLeSon")->setEnabled(items.removeSound);
+  item("PMTV_Duree")->setEnabled(items.duration);
+  item("PMTV_Supprimer")->setEnabled(items.remove);
 }
 
 void TForm_Anim::DropAt(QPoint at) {

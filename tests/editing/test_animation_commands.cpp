@@ -430,6 +430,41 @@ TEST_F(AnimationCommands, SelectingANodeShowsItsFrameAndIsNoStep) {
   Write(session).Animations().SetSoundOutput(nullptr);
 }
 
+// The pop-up's rules, as the window's right click asks them.
+TEST_F(AnimationCommands, ThePopupOffersWhatTheNodeAllows) {
+  session.SetAnimationCursor({0, -1});
+  EnBoucle(session);  // animation 0 loops, animation 1 does not
+  using P = PopupPlace;
+  AnimationPopupItems outside;
+  outside.newAnimation = true;
+  AnimationPopupItems animation;
+  animation.addFrame = animation.next = animation.loop = animation.remove = true;
+  AnimationPopupItems looping = animation;
+  looping.loopChecked = true;
+  AnimationPopupItems frame;
+  frame.updateFrame = frame.sound = frame.duration = frame.remove = true;
+  AnimationPopupItems soundFrame = frame;
+  soundFrame.removeSound = true;
+  const struct {
+    P place;
+    AnimationNode node;
+    AnimationPopupItems items;
+  } cases[] = {
+      {P::kOutside, {}, outside},
+      {P::kOutside, {0, 1}, outside},
+      {P::kBesideCurrentNode, {0, 1}, {}},
+      {P::kOnCurrentNode, {0, -1}, looping},
+      {P::kOnCurrentNode, {1, -1}, animation},
+      {P::kOnCurrentNode, {0, 1}, soundFrame},
+      {P::kOnCurrentNode, {0, 2}, frame},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << static_cast<int>(c.place) << " " << c.node.Animation << "/" << c.node.Frame);
+    EXPECT_TRUE(AnimationPopup(session, c.place, c.node) == c.items);
+  }
+}
+
 // States held by undo steps forget objects that leave the world for good, as the model does.
 TEST_F(AnimationCommands, HeldStatesForgetDiscardedObjects) {
   RemoveObjects(session, {&Write(session).World().Child(0)});
