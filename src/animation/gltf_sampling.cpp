@@ -6,75 +6,12 @@
 
 #include "animation/animation_timeline.h"
 #include "animation/obj_animations.h"
+#include "animation/player_snapshot.h"
 #include "persistence/gltf_animation.h"
 
 namespace zelmor {
 
 namespace {
-
-// Raw fields of an object as the player writes them.
-struct RawState {
-  glm::vec3 position{0}, direction{0}, up{0}, scale{0};
-  glm::vec4 colour{0};
-};
-
-RawState Read(const TGLBaseSceneObject& o) {
-  RawState s{o.Position.AsAffine(), o.Direction.AsAffine(), o.Up.AsAffine(), o.Scale.AsAffine(),
-             glm::vec4(0)};
-  if (const auto* custom = As<TGLCustomSceneObject>(&o))
-    s.colour = custom->Material.FrontProperties.Diffuse;
-  return s;
-}
-
-void Write(TGLBaseSceneObject& o, const RawState& s) {
-  o.Position.SetPoint(s.position);
-  o.Direction.SetPoint(s.direction);
-  o.Up.SetPoint(s.up);
-  o.Scale.SetPoint(s.scale);
-  if (auto* custom = As<TGLCustomSceneObject>(&o))
-    custom->Material.FrontProperties.Diffuse = s.colour;
-}
-
-// The world and the player as they were before sampling.
-class SavedScene {
- public:
-  explicit SavedScene(TObjAnimations& model)
-      : model_(model),
-        current_(model.Current),
-        applied_(model.Applied),
-        frameStart_(model.FrameStart),
-        sound_(&model.Sound()) {
-    for (const TObjAnimation& a : model.Animations) frames_.push_back(a.CurrentFrame);
-    std::vector<TGLBaseSceneObject*> stack{model.Root};
-    while (!stack.empty()) {
-      TGLBaseSceneObject* o = stack.back();
-      stack.pop_back();
-      states_.emplace_back(o, Read(*o));
-      for (const auto& child : o->Children()) stack.push_back(child.get());
-    }
-    model.SetSoundOutput(nullptr);
-  }
-  ~SavedScene() {
-    for (const auto& [object, state] : states_) Write(*object, state);
-    model_.Current = current_;
-    model_.Applied = applied_;
-    model_.FrameStart = frameStart_;
-    for (std::size_t i = 0; i < frames_.size() && i < model_.Animations.size(); ++i)
-      model_.Animations[i].CurrentFrame = frames_[i];
-    model_.SetSoundOutput(sound_);
-  }
-  SavedScene(const SavedScene&) = delete;
-  SavedScene& operator=(const SavedScene&) = delete;
-
- private:
-  TObjAnimations& model_;
-  int current_;
-  float applied_;
-  double frameStart_;
-  SoundOutput* sound_;
-  std::vector<int> frames_;
-  std::vector<std::pair<TGLBaseSceneObject*, RawState>> states_;
-};
 
 void CollectObjects(const std::vector<TObjSimple>& states, std::vector<TGLBaseSceneObject*>& out,
                     std::unordered_set<const TGLBaseSceneObject*>& seen) {
@@ -84,7 +21,7 @@ void CollectObjects(const std::vector<TObjSimple>& states, std::vector<TGLBaseSc
   }
 }
 
-glm::dquat RotationAt(const RawState& a, const RawState& b, double x) {
+glm::dquat RotationAt(const PlayedState& a, const PlayedState& b, double x) {
   const auto f = static_cast<float>(x);
   // The player's blend: a + (b - a) * f in single precision.
   return glm::dquat(
@@ -99,7 +36,7 @@ double Angle(const glm::dquat& a, const glm::dquat& b) {
 
 // Fractions of the way from a to b at which rotation keys are needed (0 and 1 excluded), such
 // that slerp between neighbours stays within the tolerance of the blend.
-void Refine(const RawState& a, const RawState& b, double x0, const glm::dquat& q0, double x1,
+void Refine(const PlayedState& a, const PlayedState& b, double x0, const glm::dquat& q0, double x1,
             const glm::dquat& q1, int depth, std::vector<double>& out) {
   bool fits = true;
   for (double f : {0.25, 0.5, 0.75}) {
@@ -162,7 +99,7 @@ std::vector<GltfAnimation> SampleAnimations(TObjAnimations& model,
                                             std::vector<std::string>& warnings) {
   std::vector<GltfAnimation> result;
   if (model.Animations.empty() || !model.Root) return result;
-  SavedScene saved(model);
+  PlayerSnapshot saved(model);
   for (int a = 0; a < model.Count(); ++a) {
     const TObjAnimation& animation = model.Animations[static_cast<std::size_t>(a)];
     if (!animation.HasFrames()) {
@@ -192,11 +129,11 @@ std::vector<GltfAnimation> SampleAnimations(TObjAnimations& model,
 
     // The state of every animated object at the start of every frame, as the player shows it.
     const std::size_t frameCount = animation.Frames.size();
-    std::vector<std::vector<RawState>> at(frameCount);
+    std::vector<std::vector<PlayedState>> at(frameCount);
     for (std::size_t k = 0; k < frameCount; ++k) {
       model.GoToFrame(a, static_cast<int>(k));
       at[k].reserve(objects.size());
-      for (TGLBaseSceneObject* o : objects) at[k].push_back(Read(*o));
+      for (TGLBaseSceneObject* o : objects) at[k].push_back(PlayedStateOf(*o));
     }
 
     const std::vector<Key> keys = KeysOf(timeline, frameCount);
@@ -206,7 +143,7 @@ std::vector<GltfAnimation> SampleAnimations(TObjAnimations& model,
       track.object = objects[i];
       bool colourChanges = false;
       for (const Key& key : keys) {
-        const RawState& s = at[key.frame][i];
+        const PlayedState& s = at[key.frame][i];
         track.times.push_back(static_cast<float>(key.time));
         track.translations.push_back(s.position);
         track.scales.push_back(s.scale);
@@ -224,11 +161,11 @@ std::vector<GltfAnimation> SampleAnimations(TObjAnimations& model,
         track.rotations.push_back(glm::normalize(glm::quat(q)));
       };
       for (std::size_t k = 0; k < keys.size(); ++k) {
-        const RawState& s = at[keys[k].frame][i];
+        const PlayedState& s = at[keys[k].frame][i];
         const glm::dquat q(GltfRotation(s.direction, s.up));
         addRotation(keys[k].time, q);
         if (k + 1 == keys.size()) break;
-        const RawState& e = at[keys[k + 1].frame][i];
+        const PlayedState& e = at[keys[k + 1].frame][i];
         if (e.direction == s.direction && e.up == s.up) continue;
         std::vector<double> inner;
         const glm::dquat qe(GltfRotation(e.direction, e.up));

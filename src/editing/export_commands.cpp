@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "animation/gltf_sampling.h"
-#include "animation/obj_frame.h"
+#include "animation/player_snapshot.h"
 #include "animation/pov_animation.h"
 #include "base/file_error.h"
 #include "editing/busy_guard.h"
@@ -52,35 +52,11 @@ void Export(EditorSession& session, Dialogs& dialogs, ReadProgress* progress, co
 // put back as they stood, so the export changes nothing the user sees.
 void ExportPovAnimation(EditorSession& session, int animation, const std::filesystem::path& file) {
   TObjAnimations& model = Write(session).Animations();
-  TObjFrame world;
-  for (const auto& child : Write(session).World().Children()) world.AddObject(*child);
-  const int current = model.Current;
-  const float applied = model.Applied;
-  const double frameStart = model.FrameStart;
-  const bool compacted = model.Compacted;  // during playback: the export expands the frames
-  std::vector<int> frames;
-  for (const TObjAnimation& a : model.Animations) frames.push_back(a.CurrentFrame);
-  SoundOutput& sound = model.Sound();
-  model.SetSoundOutput(nullptr);
-  auto restore = [&] {
-    model.SetSoundOutput(&sound);
-    world.Apply();
-    model.Current = current;
-    model.Applied = applied;
-    model.FrameStart = frameStart;
-    if (compacted && !model.Compacted) model.Compact();
-    for (std::size_t i = 0; i < frames.size(); ++i) model.Animations[i].CurrentFrame = frames[i];
-  };
-  try {
-    MainScene& scene = Write(session).Scene();
-    ExportePOVAnimation(model, animation, Write(session).World(), scene.GLCamera_Perspective(),
-                        scene.GLLightSource1(), file, session.Options.BackgroundColor, 25,
-                        file.string());
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
+  PlayerSnapshot saved(model);
+  MainScene& scene = Write(session).Scene();
+  ExportePOVAnimation(model, animation, scene.World(), scene.GLCamera_Perspective(),
+                      scene.GLLightSource1(), file, session.Options.BackgroundColor, 25,
+                      file.string());
 }
 
 }  // namespace
