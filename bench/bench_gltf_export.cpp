@@ -16,6 +16,7 @@
 #include "world/editor_classes.h"
 #include "world/main_scene.h"
 
+#include "bench_files.h"
 #include "bench_worlds.h"
 
 namespace {
@@ -23,30 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zelmor;
 
-struct BenchFolder {
-  BenchFolder()
-      : path(fs::temp_directory_path() / ("zelmor-bench-gltf-" + std::to_string(::getpid()))) {
-    fs::create_directories(path);
-  }
-  ~BenchFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
-};
+using bench::Editor;
 
 const fs::path& Folder() {
-  static BenchFolder folder;
+  static bench::BenchFolder folder("gltf");
   return folder.path;
 }
-
-struct Editor {
-  MainScene scene;
-  const ClassRegistry classes = EditorClasses();
-  SilentDialogs dialogs;
-  MapTexts texts;
-  WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1, nullptr, "0.9 - bench"};
-};
 
 const fs::path& SavedWorld(int objects) {
   static const fs::path file = [objects] {

@@ -19,6 +19,7 @@
 #include "world/editor_classes.h"
 #include "world/main_scene.h"
 
+#include "bench_files.h"
 #include "bench_worlds.h"
 
 namespace {
@@ -27,31 +28,12 @@ namespace fs = std::filesystem;
 using namespace zelmor;
 using bench::BuildWorld;
 
-// A folder for the benchmark's files, removed at exit.
-struct BenchFolder {
-  BenchFolder()
-      : path(fs::temp_directory_path() / ("zelmor-bench-world-" + std::to_string(::getpid()))) {
-    fs::create_directories(path);
-  }
-  ~BenchFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
-};
+using bench::Editor;
 
 const fs::path& Folder() {
-  static BenchFolder folder;
+  static bench::BenchFolder folder("world");
   return folder.path;
 }
-
-struct Editor {
-  MainScene scene;
-  const ClassRegistry classes = EditorClasses();
-  SilentDialogs dialogs;
-  MapTexts texts;
-  WorldContext context{classes, dialogs, texts, scene.GLMaterialLibrary1, nullptr, "0.9 - bench"};
-};
 
 struct WorldFile {
   fs::path path;
