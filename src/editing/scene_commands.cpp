@@ -218,6 +218,14 @@ void SelectAll(EditorSession& session) {
   Write(session).Selected().SelectMany(children);
 }
 
+void ChangeEchelleMonde(std::vector<std::pair<TGLBaseSceneObject*, Placement>>& placements,
+                        float factor) {
+  for (auto& [object, placement] : placements) {
+    placement.position = glm::vec4(glm::vec3(placement.position) * factor, placement.position.w);
+    placement.scale = glm::vec4(glm::vec3(placement.scale) * factor, placement.scale.w);
+  }
+}
+
 void ScaleAll(EditorSession& session, Dialogs& dialogs) {
   BusyGuard busy(session);
   Transaction step(session.Undo(), Caption(session, "ScaleAll"));
@@ -238,10 +246,7 @@ void ScaleAll(EditorSession& session, Dialogs& dialogs) {
     const float factor =
         static_cast<float>(std::isfinite(value) ? std::clamp(value, 0.01, 100.0) : 0.01);
     std::vector<std::pair<TGLBaseSceneObject*, Placement>> scaled = opening;
-    for (auto& [object, placement] : scaled) {
-      placement.position = glm::vec4(glm::vec3(placement.position) * factor, placement.position.w);
-      placement.scale = glm::vec4(glm::vec3(placement.scale) * factor, placement.scale.w);
-    }
+    ChangeEchelleMonde(scaled, factor);
     if (!scaled.empty()) SetPlacements(session, scaled);
   };
   // Cancel, or OK at the opening size: the world as it was and no step.

@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
+
+#include "editing/world_edits.h"
 
 namespace zelmor {
 
@@ -55,5 +59,9 @@ void RenameObject(EditorSession& session, Dialogs& dialogs);
 void SelectAll(EditorSession& session);
 // The number dialog scales the whole world live about the origin; Cancel puts it back exactly.
 void ScaleAll(EditorSession& session, Dialogs& dialogs);
+// Multiplies the position and scale of each placement by the factor: applied to the world's
+// children, it scales the whole world about the origin.
+void ChangeEchelleMonde(std::vector<std::pair<TGLBaseSceneObject*, Placement>>& placements,
+                        float factor);
 
 }  // namespace zelmor

@@ -11,11 +11,4 @@ bool EditingState::IsFixed(const TGLBaseSceneObject& object) const {
   return std::find(ObjetsFixes.begin(), ObjetsFixes.end(), &object) != ObjetsFixes.end();
 }
 
-void ChangeEchelleMonde(TGLBaseSceneObject& root, float factor) {
-  for (const auto& child : root.Children()) {
-    child->Scale.Scale(factor);
-    child->Position.Scale(factor);
-  }
-}
-
 }  // namespace zelmor

@@ -66,8 +66,4 @@ class EditingState {
   int commands_ = 0;
 };
 
-// Multiplies the scale and position of every direct child of root by the factor: applied to the
-// world, it scales the whole world about the origin.
-void ChangeEchelleMonde(TGLBaseSceneObject& root, float factor);
-
 }  // namespace zelmor

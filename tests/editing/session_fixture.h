@@ -2,11 +2,15 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "animation/obj_animations.h"
 #include "editing/editor_session.h"
 #include "editing/session_writes.h"
 #include "persistence/xml_document.h"
 #include "scene/object_streaming.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
 #include "world/texts.h"
 
 namespace zelmor::test {
@@ -38,5 +42,28 @@ inline const MapTexts& CommandTexts() {
                                {"Divers\\ReplaceFile", "%s exists. Replace?"}});
   return texts;
 }
+
+// A session as the commands' tests need it: the command texts, a temporary files folder and a
+// scripted person at the screen.
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() {
+    session.SetTexts(&CommandTexts());
+    session.Options.FilesFolder = dir.path();
+  }
+  // The command just run changed the world; undo gives back `before`, redo what it made.
+  void ExpectUndoRedo(const std::string& before) {
+    const std::string after = WorldBytes(session);
+    ASSERT_NE(after, before);
+    session.Undo().Undo();
+    EXPECT_EQ(WorldBytes(session), before);
+    session.Undo().Redo();
+    EXPECT_EQ(WorldBytes(session), after);
+  }
+
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  EditorSession session;
+};
 
 }  // namespace zelmor::test

@@ -18,9 +18,8 @@
 namespace zelmor::test {
 namespace {
 
-class ClipboardGroupsTest : public ::testing::Test {
+class ClipboardGroupsTest : public SessionTest {
  protected:
-  ClipboardGroupsTest() { session.SetTexts(&CommandTexts()); }
   std::vector<std::string> Names(const TGLBaseSceneObject& parent) {
     std::vector<std::string> names;
     for (const auto& child : parent.Children()) names.push_back(child->Name);
@@ -38,15 +37,6 @@ class ClipboardGroupsTest : public ::testing::Test {
     for (const auto& child : Write(session).World().Children()) frame.AddObject(*child);
     animations.Animations[0].Frames.push_back(frame);
   }
-  void ExpectUndoRedo(const std::string& before) {
-    const std::string after = WorldBytes(session);
-    session.Undo().Undo();
-    EXPECT_EQ(WorldBytes(session), before);
-    session.Undo().Redo();
-    EXPECT_EQ(WorldBytes(session), after);
-  }
-  ScriptedDialogs dialogs;
-  EditorSession session;
 };
 
 TEST_F(ClipboardGroupsTest, PasteGivesFreshNamesEachTimeAndSelectsThePasted) {
@@ -123,7 +113,6 @@ TEST_F(ClipboardGroupsTest, CopyAloneOffersPasteInTheSceneMenu) {
 }
 
 TEST_F(ClipboardGroupsTest, APastedModelLoadsItsMeshOnceTheOriginalIsGone) {
-  TempDir dir;
   std::filesystem::create_directory(dir / "models");
   std::filesystem::create_directory(dir / "worlds");
   const std::filesystem::path stl = dir / "models" / "tetra_ascii.stl";

@@ -14,18 +14,13 @@
 namespace zelmor::test {
 namespace {
 
-class ExportCommandsTest : public ::testing::Test {
+class ExportCommandsTest : public SessionTest {
  protected:
   ExportCommandsTest() {
-    session.SetTexts(&CommandTexts());
-    session.Options.FilesFolder = dir.path();
     NouvelObjet(session, "mo_Cube");
     session.Undo().MarkClean();
     NouvelObjet(session, "mo_Sphere");
   }
-  TempDir dir;
-  ScriptedDialogs dialogs;
-  EditorSession session;
 };
 
 TEST_F(ExportCommandsTest, ExportsWriteTheirFilesWithoutAStepOrASave) {

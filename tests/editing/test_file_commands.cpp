@@ -17,16 +17,7 @@
 namespace zelmor::test {
 namespace {
 
-class FileCommandsTest : public ::testing::Test {
- protected:
-  FileCommandsTest() {
-    session.SetTexts(&CommandTexts());
-    session.Options.FilesFolder = dir.path();
-  }
-  TempDir dir;
-  ScriptedDialogs dialogs;
-  EditorSession session;
-};
+using FileCommandsTest = SessionTest;
 
 TEST_F(FileCommandsTest, SaveAsReopenAndSaveToTheCurrentFile) {
   NouvelObjet(session, "mo_Cube");

@@ -24,11 +24,7 @@
 namespace zelmor::test {
 namespace {
 
-class HistoryTest : public ::testing::Test {
- protected:
-  HistoryTest() { session.SetTexts(&CommandTexts()); }
-  EditorSession session;
-};
+using HistoryTest = SessionTest;
 
 TEST_F(HistoryTest, TransactionMakesOneStepAndRollbackLeavesNone) {
   const std::string start = WorldBytes(session);
@@ -198,8 +194,6 @@ const Operation& Pick(const std::vector<Operation>& operations, std::mt19937& ra
 // Selecting a node moves the world without a step; from then on the sequence compares the
 // animations alone.
 TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
-  TempDir dir;
-  ScriptedDialogs dialogs;
   // A world file to import.
   {
     EditorSession other;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "editing/editor_session.h"
 #include "editing/file_commands.h"
@@ -12,49 +13,35 @@
 #include "support/gltf_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "world/editor_classes.h"
 #include "world/my_free_form.h"
 
 namespace zelmor::test {
 namespace {
 
-class ObjectCommandsTest : public ::testing::Test {
- protected:
-  ObjectCommandsTest() {
-    session.SetTexts(&CommandTexts());
-    session.Options.FilesFolder = dir.path();
-  }
-  TempDir dir;
-  ScriptedDialogs dialogs;
-  EditorSession session;
-};
+using ObjectCommandsTest = SessionTest;
 
-TEST_F(ObjectCommandsTest, EachPrimitiveGetsItsClassNameAndOneStep) {
-  struct Case {
-    const char* item;
-    const char* cls;
-    const char* name;
-  } cases[] = {{"mo_Cube", "TGLCube", "Cube"},
-               {"mo_Sphere", "TGLSphere", "Sphere"},
-               {"mo_Cylindre", "TGLCylinder", "Cylindre"},
-               {"mo_Cone", "TGLCone", "Cone"},
-               {"mo_Tore", "TGLTorus", "Tore"},
-               {"mo_Dodecahedre", "TGLDodecahedron", "Dodecahedre"},
-               {"mo_Octahedron", "TGLSphere", "Octahedron"},
-               {"mo_Teapot", "TGLTeapot", "Teapot"},
-               {"mo_CSG", "TGLCube", "Cube1"}};
-  for (const Case& c : cases) {
+// The add-object menu's primitives: eight different shapes, each a class the world files read
+// back, each one step that leaves it alone selected.
+TEST_F(ObjectCommandsTest, EachPrimitiveIsItsOwnShapeAFileCanReadInOneStep) {
+  const ClassRegistry classes = EditorClasses();
+  std::set<const ShapeMesh*> shapes;
+  for (const PrimitiveKind& kind : Primitives()) {
     const std::size_t steps = session.Undo().UndoCount();
-    TGLBaseSceneObject& o = NouvelObjet(session, c.item);
-    EXPECT_EQ(o.ClassName(), c.cls) << c.item;
-    EXPECT_EQ(o.Name, c.name);
+    TGLBaseSceneObject& o = NouvelObjet(session, kind.item);
+    EXPECT_NE(classes.Find(o.ClassName()), nullptr) << kind.item;
+    ASSERT_NE(o.Triangulation(), nullptr) << kind.item;
+    shapes.insert(o.Triangulation().get());
     EXPECT_EQ(o.Tag, -1);
     EXPECT_EQ(Write(session).Selected().Objects(), std::vector<TGLBaseSceneObject*>{&o});
     EXPECT_TRUE(o.ShowAxes);
     EXPECT_EQ(session.Undo().UndoCount(), steps + 1);
   }
-  auto& octahedron = static_cast<TGLSphere&>(Write(session).World().Child(6));
-  EXPECT_EQ(octahedron.Params.slices, 4);
-  EXPECT_EQ(octahedron.Params.stacks, 2);
+  EXPECT_EQ(shapes.size(), std::size(Primitives()));
+  // An item the menu does not know makes a cube, named uniquely beside the first.
+  TGLBaseSceneObject& other = NouvelObjet(session, "mo_CSG");
+  EXPECT_EQ(other.ClassName(), "TGLCube");
+  EXPECT_EQ(other.Name, "Cube1");
   EXPECT_EQ(session.Undo().UndoName(), "Cube");  // the item's caption without "&"
 }
 

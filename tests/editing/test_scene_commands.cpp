@@ -15,27 +15,11 @@
 namespace zelmor::test {
 namespace {
 
-class SceneCommandsTest : public ::testing::Test {
+class SceneCommandsTest : public SessionTest {
  protected:
-  SceneCommandsTest() {
-    session.SetTexts(&CommandTexts());
-    session.Options.FilesFolder = dir.path();
-  }
   TGLCustomSceneObject& Custom(int index) {
     return static_cast<TGLCustomSceneObject&>(Write(session).World().Child(index));
   }
-  // Undo gives back the bytes before the command, redo those after it.
-  void ExpectUndoRedo(const std::string& before) {
-    const std::string after = WorldBytes(session);
-    ASSERT_NE(after, before);
-    session.Undo().Undo();
-    EXPECT_EQ(WorldBytes(session), before);
-    session.Undo().Redo();
-    EXPECT_EQ(WorldBytes(session), after);
-  }
-  TempDir dir;
-  ScriptedDialogs dialogs;
-  EditorSession session;
 };
 
 TEST_F(SceneCommandsTest, MenuItemsFollowTheSelection) {

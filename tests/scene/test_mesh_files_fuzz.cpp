@@ -77,23 +77,48 @@ std::string Mutate(std::string bytes, std::mt19937& rng) {
   return bytes;
 }
 
-TEST(MeshFilesFuzzTest, MutatedGlsmLoadsOrFails) {
-  const std::string seed = EncodeGlsm(Seed());
-  std::mt19937 rng(20240611);
+// What loads is well formed: every index names a vertex, and normals and texture coordinates,
+// when given, have one per vertex.
+::testing::AssertionResult WellFormed(const MeshData& mesh) {
+  for (const MeshObject& o : mesh.objects) {
+    for (const FaceGroup& g : o.faceGroups)
+      for (std::uint32_t index : g.indices)
+        if (index >= o.vertices.size())
+          return ::testing::AssertionFailure()
+                 << "index " << index << " of " << o.vertices.size() << " vertices in " << o.name;
+    if (!o.normals.empty() && o.normals.size() != o.vertices.size())
+      return ::testing::AssertionFailure() << o.normals.size() << " normals for "
+                                           << o.vertices.size() << " vertices in " << o.name;
+    if (!o.texCoords.empty() && o.texCoords.size() != o.vertices.size())
+      return ::testing::AssertionFailure() << o.texCoords.size() << " texture coordinates for "
+                                           << o.vertices.size() << " vertices in " << o.name;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Decodes `count` mutations of `seed`; each loads as a well formed mesh or fails with a FileError
+// whose file is `file`. Gives the number that loaded.
+template <class Decode>
+int LoadedMutations(const std::string& seed, int count, std::mt19937& rng, Decode decode,
+                    const std::string& file) {
   int loaded = 0;
-  for (int i = 0; i < 5000; ++i) {
-    const std::string bytes = Mutate(seed, rng);
+  for (int i = 0; i < count; ++i) {
     try {
-      const MeshData mesh = DecodeGlsm(bytes, "fuzz.glsm");
+      const MeshData mesh = decode(Mutate(seed, rng));
       ++loaded;
-      // What loads is well formed.
-      for (const MeshObject& o : mesh.objects)
-        for (const FaceGroup& g : o.faceGroups)
-          for (std::uint32_t index : g.indices) ASSERT_LT(index, o.vertices.size());
-    } catch (const FileError&) {
+      EXPECT_TRUE(WellFormed(mesh));
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.file(), file);
     }
   }
-  EXPECT_GT(loaded, 0);  // float bits mutate into other valid meshes
+  return loaded;
+}
+
+TEST(MeshFilesFuzzTest, MutatedGlsmLoadsOrFails) {
+  std::mt19937 rng(20240611);
+  const auto decode = [](const std::string& bytes) { return DecodeGlsm(bytes, "fuzz.glsm"); };
+  // Float bits mutate into other valid meshes.
+  EXPECT_GT(LoadedMutations(EncodeGlsm(Seed()), 5000, rng, decode, "fuzz.glsm"), 0);
 }
 
 TEST(MeshFilesFuzzTest, MutatedGllLoadsOrFails) {
@@ -120,15 +145,13 @@ TEST(MeshFilesFuzzTest, MutatedStlLoadsOrFails) {
   binary.append(reinterpret_cast<const char*>(&count), 4);
   binary.append(50, '\x3f');
   std::mt19937 rng(5);
-  for (const std::string& seed : {ascii, binary}) {
-    for (int i = 0; i < 3000; ++i) {
-      try {
-        const MeshData mesh = DecodeStl(Mutate(seed, rng), "fuzz.stl");
-        for (const MeshObject& o : mesh.objects) ASSERT_EQ(o.vertices.size(), o.normals.size());
-      } catch (const FileError&) {
-      }
-    }
-  }
+  const auto decode = [](const std::string& bytes) {
+    MeshData mesh = DecodeStl(bytes, "fuzz.stl");
+    for (const MeshObject& o : mesh.objects) EXPECT_EQ(o.vertices.size(), o.normals.size());
+    return mesh;
+  };
+  for (const std::string& seed : {ascii, binary})
+    LoadedMutations(seed, 3000, rng, decode, "fuzz.stl");
 }
 
 TEST(MeshFilesFuzzTest, MutatedObjAndMtlLoadOrFail) {
@@ -137,14 +160,11 @@ TEST(MeshFilesFuzzTest, MutatedObjAndMtlLoadOrFail) {
       "g one\nusemtl A\nf 1/1/1 2/2/1 3/1/1 4/2/1\ng two\nusemtl B\nf -1 -2 -3\n";
   const std::string mtl = "newmtl A\nKd 1 0 0\nKa 0.1\nd 0.5\nmap_Kd -bm 1 x.png\nnewmtl B\n";
   std::mt19937 rng(11);
+  const auto decode = [](const std::string& bytes) {
+    return DecodeObj(bytes, "fuzz.obj", nullptr);
+  };
+  EXPECT_GT(LoadedMutations(obj, 3000, rng, decode, "fuzz.obj"), 0);
   for (int i = 0; i < 3000; ++i) {
-    try {
-      const MeshData mesh = DecodeObj(Mutate(obj, rng), "fuzz.obj", nullptr);
-      for (const MeshObject& o : mesh.objects)
-        for (const FaceGroup& g : o.faceGroups)
-          for (std::uint32_t index : g.indices) ASSERT_LT(index, o.vertices.size());
-    } catch (const FileError&) {
-    }
     try {
       DecodeMtl(Mutate(mtl, rng), "fuzz.mtl");
     } catch (const FileError&) {
@@ -165,23 +185,17 @@ TEST(MeshFilesFuzzTest, MutatedGlbAndGltfLoadOrFail) {
   const std::string gltf = model.json;
   const std::string glb = test::GltfModel::Quad().Glb();
   std::mt19937 rng(2718);
-  int loaded = 0;
-  for (int i = 0; i < 3000; ++i) {
-    const bool binary = i % 2 == 1;
-    const std::filesystem::path file = dir / (binary ? "fuzz.glb" : "fuzz.gltf");
-    test::WriteFile(file, Mutate(binary ? glb : gltf, rng));
-    try {
+  for (const char* name : {"fuzz.gltf", "fuzz.glb"}) {
+    const std::filesystem::path file = dir / name;
+    const auto load = [&](const std::string& bytes) {
+      test::WriteFile(file, bytes);
       TGLMaterialLibrary library;
-      const MeshData mesh = LoadMeshFile(file, &library);
-      ++loaded;
-      for (const MeshObject& o : mesh.objects)
-        for (const FaceGroup& g : o.faceGroups)
-          for (std::uint32_t index : g.indices) ASSERT_LT(index, o.vertices.size());
-    } catch (const FileError& e) {
-      ASSERT_EQ(e.file(), file.string());
-    }
+      return LoadMeshFile(file, &library);
+    };
+    EXPECT_GT(
+        LoadedMutations(file.extension() == ".glb" ? glb : gltf, 1500, rng, load, file.string()), 0)
+        << name;
   }
-  EXPECT_GT(loaded, 0);
 }
 
 }  // namespace

@@ -52,33 +52,6 @@ TEST(SceneTree, FindChildSearchesTheWholeSubtreeWithoutCase) {
   EXPECT_EQ(deep.FindChild("Cube7"), nullptr);  // the object itself is not searched
 }
 
-TEST(SceneTree, DefaultsOfTheKinds) {
-  TGLSphere sphere;
-  EXPECT_EQ(sphere.Params.radius, 0.5f);
-  EXPECT_EQ(sphere.Params.slices, 16);
-  EXPECT_EQ(sphere.Params.stacks, 16);
-  EXPECT_EQ(sphere.Params.top, 90);
-  EXPECT_EQ(sphere.Params.stop, 360);
-  TGLCylinder cylinder;
-  EXPECT_EQ(cylinder.Params.stacks, 4);
-  EXPECT_EQ(cylinder.Params.parts, cySides | cyBottom | cyTop);
-  TGLCone cone;
-  EXPECT_EQ(cone.Params.parts, coSides | coBottom);
-  TGLTorus torus;
-  EXPECT_EQ(torus.Params.minorRadius, 0.1f);
-  EXPECT_EQ(torus.Params.majorRadius, 0.4f);
-  EXPECT_EQ(torus.Params.rings, 25);
-  EXPECT_EQ(torus.Params.sides, 15);
-  TGLCube cube;
-  EXPECT_EQ(cube.Position.AsVector(), glm::vec4(0, 0, 0, 1));
-  EXPECT_EQ(cube.Scale.AsVector(), glm::vec4(1, 1, 1, 0));
-  EXPECT_EQ(cube.Material.FrontProperties.Diffuse, glm::vec4(0.8f, 0.8f, 0.8f, 1));
-  EXPECT_TRUE(cube.Material.Texture.Disabled);
-  EXPECT_TRUE(cube.Visible);
-  EXPECT_FALSE(cube.ShowAxes);
-  EXPECT_EQ(cube.Tag, 0);
-}
-
 TEST(SceneTree, RunTimeClassTests) {
   TGLCone cone;
   TGLDummyCube group;

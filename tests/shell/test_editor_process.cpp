@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "editor_process_fixture.h"
 #include "persistence/recovery_store.h"
 #include "persistence/world_files.h"
 #include "qt_app.h"
@@ -34,53 +35,18 @@ const char* const kWorld =
     "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n  <Version>x</Version>\r\n"
     "  <NbObjets>0</NbObjets>\r\n  <Objets>\r\n  </Objets>\r\n</FichierZelmor>\r\n";
 
-class EditorProcess : public ::testing::Test {
+class EditorProcess : public test::EditorProcessTest {
  protected:
   void SetUp() override {
-    test::App();
-    for (const char* folder : {"config/zelmor", "data", "runtime", "tmp", "a", "b"})
-      fs::create_directories(dir_ / folder);
-    fs::permissions(dir_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    test::WriteFile(dir_ / "config" / "zelmor" / "ConfigZelmor.xml",
-                    "<?xml version=\"1.0\"?>\n<Config>\n<optLangage>English.xml</optLangage>\n"
-                    "<optAssociationFichiers>0</optAssociationFichiers>\n</Config>\n");
+    EditorProcessTest::SetUp();
+    for (const char* folder : {"a", "b"}) fs::create_directories(dir_ / folder);
     test::WriteFile(dir_ / "a" / "monde.bjt", kWorld);
     test::WriteFile(dir_ / "b" / "autre.anm", kWorld);
   }
 
-  QProcessEnvironment Environment() const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    auto set = [&](const char* name, const fs::path& path) {
-      environment.insert(name, QString::fromStdString(path.string()));
-    };
-    set("XDG_CONFIG_HOME", dir_ / "config");
-    set("XDG_DATA_HOME", dir_ / "data");
-    set("XDG_STATE_HOME", dir_ / "state");
-    set("XDG_RUNTIME_DIR", dir_ / "runtime");
-    set("TMPDIR", dir_ / "tmp");
-    // A sanitizer build of the editor would check leaks at exit, where the software OpenGL
-    // driver's generated code keeps allocations no suppression can name (it has no symbols).
-    // Leaks of the editor's own code are checked by the in-process window tests.
-    const QString asan = environment.value("ASAN_OPTIONS");
-    environment.insert("ASAN_OPTIONS",
-                       (asan.isEmpty() ? QString() : asan + ":") + "detect_leaks=0");
-    return environment;
-  }
-
-  // Starts the editor and waits until its perspective view has drawn a frame.
+  // Starts the editor and waits until it has opened its command-line file.
   void StartEditor(QProcess& editor, const QStringList& arguments) {
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    QProcessEnvironment environment = Environment();
-    environment.insert("ZELMOR_FIRST_FRAME_FD", QString::number(ends[1]));
-    editor.setProcessEnvironment(environment);
-    editor.start(QString::fromStdString(test::ZelmorExecutable().string()), arguments);
-    ::close(ends[1]);
-    ASSERT_TRUE(editor.waitForStarted(10000));
-    pollfd ready{ends[0], POLLIN, 0};
-    const int polled = ::poll(&ready, 1, 30000);
-    ::close(ends[0]);
-    ASSERT_EQ(polled, 1) << "no first frame: " << editor.readAllStandardError().toStdString();
+    EditorProcessTest::StartEditor(editor, arguments);
     // The frame loop opens the command-line file on one of its first turns, after the first
     // drawing; a sanitizer build takes its time.
     Pause(2500);
@@ -100,8 +66,6 @@ class EditorProcess : public ::testing::Test {
     if (start == std::string::npos || end == std::string::npos) return "(none) " + options;
     return options.substr(start + 19, end - start - 19);
   }
-
-  test::TempDir dir_;
 };
 
 TEST_F(EditorProcess, OpensTheCommandLineFileAndKeepsItsOptionsWhenTheSessionEndsIt) {

@@ -1177,7 +1177,7 @@ TEST_F(RandomSessions, AKilledSessionIsRecovered) {
   for (std::string& v : variables) environment.push_back(v.data());
   environment.push_back(nullptr);
   std::string program = fs::read_symlink("/proc/self/exe").string();
-  std::string filter = "--gtest_filter=RandomSessions.ChildEditsUntilKilled";
+  std::string filter = "--gtest_filter=RandomSessions.ChildProcessEditsUntilKilled";
   char* arguments[] = {program.data(), filter.data(), nullptr};
   const pid_t child = ::fork();
   if (child == 0) {
@@ -1235,8 +1235,8 @@ TEST_F(RandomSessions, AKilledSessionIsRecovered) {
   answers_->random = nullptr;
 }
 
-// The child of AKilledSessionIsRecovered; skipped when run on its own.
-TEST_F(RandomSessions, ChildEditsUntilKilled) {
+// The child of AKilledSessionIsRecovered (left out of the test list: see CMakeLists.txt).
+TEST_F(RandomSessions, ChildProcessEditsUntilKilled) {
   const char* said = std::getenv("ZELMOR_RANDOM_CHILD");
   if (!said) GTEST_SKIP() << "run by AKilledSessionIsRecovered";
   qputenv("XDG_STATE_HOME", qgetenv("ZELMOR_RANDOM_CHILD_STATE"));

@@ -222,7 +222,7 @@ TEST(SingleInstance, AnOversizedFrameIsDropped) {
 
 // The second process of the tests below: a start of this program with the given name (or this
 // process's own name, "current") and file. Ends with 0 when it handed over, 4 when it serves.
-TEST(HandOverChild, Run) {
+TEST(ChildProcess, HandOver) {
   const char* name = std::getenv("ZELMOR_HANDOVER_NAME");
   if (!name) GTEST_SKIP() << "only run as the second process";
   test::App();
@@ -267,7 +267,7 @@ TEST(SingleInstance, AnEditorOnAnotherDisplayOrSessionIsNotHandedTheFile) {
     childEnvironment.insert("XDG_SESSION_ID", c.session);
     second.setProcessEnvironment(childEnvironment);
     second.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=HandOverChild.Run")});
+                 {QStringLiteral("--gtest_filter=ChildProcess.HandOver")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), c.exitCode);
@@ -293,7 +293,7 @@ TEST(SingleInstance, ASecondProcessHandsItsRelativeFileOverAsAnAbsolutePath) {
   second.setProcessEnvironment(environment);
   second.setWorkingDirectory(QString::fromStdString(folder.path().string()));
   second.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=HandOverChild.Run")});
+               {QStringLiteral("--gtest_filter=ChildProcess.HandOver")});
   ASSERT_TRUE(spy.wait(10000));
   // The wait above runs the event loop, so the child may already be reaped.
   ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(10000));

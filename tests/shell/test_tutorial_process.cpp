@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "editor_process_fixture.h"
 #include "qt_app.h"
 #include "support/run_zelmor.h"
 #include "support/temp_dir.h"
@@ -23,20 +24,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TutorialProcess : public ::testing::Test {
+class TutorialProcess : public test::EditorProcessTest {
  protected:
   void SetUp() override {
-    test::App();
-    for (const char* folder : {"config/zelmor", "data", "runtime", "tmp", "tutos"})
-      fs::create_directories(dir_ / folder);
-    fs::permissions(dir_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    test::WriteFile(dir_ / "config" / "zelmor" / "ConfigZelmor.xml",
-                    "<?xml version=\"1.0\"?>\n<Config>\n<optLangage>English.xml</optLangage>\n"
-                    "<optAssociationFichiers>0</optAssociationFichiers>\n</Config>\n");
+    EditorProcessTest::SetUp();
+    fs::create_directories(dir_ / "tutos");
     const fs::path gidane = test::ZelmorExecutable().parent_path() / "gidane";
     test::WriteFile(dir_ / "player.sh", "#!/bin/sh\nexec '" + gidane.string() + "' --trace '" +
                                             Trace().string() + "' \"$@\"\n");
     fs::permissions(dir_ / "player.sh", fs::perms::owner_all);
+    extraPaths_["ZELMOR_TUTORIAL_PLAYER"] = dir_ / "player.sh";
     for (const char* name : {"un.sim", "deux.sim"})
       test::WriteFile(dir_ / "tutos" / name,
                       "<Tutorial title=\"t\"><Step><Text>a</Text>"
@@ -45,40 +42,6 @@ class TutorialProcess : public ::testing::Test {
   }
 
   fs::path Trace() const { return dir_ / "trace.txt"; }
-
-  QProcessEnvironment Environment() const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    auto set = [&](const char* name, const fs::path& path) {
-      environment.insert(name, QString::fromStdString(path.string()));
-    };
-    set("XDG_CONFIG_HOME", dir_ / "config");
-    set("XDG_DATA_HOME", dir_ / "data");
-    set("XDG_RUNTIME_DIR", dir_ / "runtime");
-    set("TMPDIR", dir_ / "tmp");
-    set("ZELMOR_TUTORIAL_PLAYER", dir_ / "player.sh");
-    // The software OpenGL driver's generated code keeps allocations that no suppression can name;
-    // leaks of the editor's own code are checked by the in-process window tests.
-    const QString asan = environment.value("ASAN_OPTIONS");
-    environment.insert("ASAN_OPTIONS",
-                       (asan.isEmpty() ? QString() : asan + ":") + "detect_leaks=0");
-    return environment;
-  }
-
-  // Starts the editor and waits until its perspective view has drawn a frame.
-  void StartEditor(QProcess& editor, const QStringList& arguments) {
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    QProcessEnvironment environment = Environment();
-    environment.insert("ZELMOR_FIRST_FRAME_FD", QString::number(ends[1]));
-    editor.setProcessEnvironment(environment);
-    editor.start(QString::fromStdString(test::ZelmorExecutable().string()), arguments);
-    ::close(ends[1]);
-    ASSERT_TRUE(editor.waitForStarted(10000));
-    pollfd ready{ends[0], POLLIN, 0};
-    const int polled = ::poll(&ready, 1, 30000);
-    ::close(ends[0]);
-    ASSERT_EQ(polled, 1) << "no first frame: " << editor.readAllStandardError().toStdString();
-  }
 
   int Count(const std::string& first) const {
     std::error_code error;
@@ -93,8 +56,6 @@ class TutorialProcess : public ::testing::Test {
   bool WaitFor(const std::string& first, int count, int ms = 30000) {
     return QTest::qWaitFor([&] { return Count(first) >= count; }, ms);
   }
-
-  test::TempDir dir_;
 };
 
 TEST_F(TutorialProcess, CommandLineAndHandOverPlayTutorialsAndThePlayerEndsWithTheEditor) {
