@@ -1,17 +1,8 @@
 #include "animation/sound_hex.h"
 
+#include "base/text.h"
+
 namespace zelmor {
-
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::string SoundToHex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

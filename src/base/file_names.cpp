@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace zelmor {
 
 std::string FileNameInFolder(std::string_view name) {
@@ -25,17 +27,6 @@ std::optional<std::filesystem::path> PathInFolder(const std::filesystem::path& f
   }
   return path;
 }
-
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::optional<std::filesystem::path> RelativePathInFolder(const std::filesystem::path& folder,
                                                           std::string_view reference) {

@@ -43,4 +43,12 @@ bool LessNoCase(std::string_view a, std::string_view b);
 // FNV-1a of the folded bytes: texts equal but for case hash alike.
 std::uint64_t NoCaseHash(std::string_view text);
 
+// The value of a hexadecimal digit of either case, or -1.
+constexpr int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace zelmor

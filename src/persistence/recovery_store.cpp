@@ -217,28 +217,17 @@ fs::path RecoveryStore::Adopt(const RecoveryCopy& copy) {
       throw FileError(copy.file.string(), "cannot be taken over: " + moved.message());
   }
   if (ec) throw FileError(copy.session.string(), "cannot be read: " + ec.message());
-  DeleteFolder(root_, copy.session);
-  for (auto it = claims_.begin(); it != claims_.end();) {
-    if (it->first == copy.session) {
-      CloseFd(it->second);
-      it = claims_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  Drop(copy);
   return CopyFile();
 }
 
 void RecoveryStore::Drop(const RecoveryCopy& copy) {
   DeleteFolder(root_, copy.session);
-  for (auto it = claims_.begin(); it != claims_.end();) {
-    if (it->first == copy.session) {
-      CloseFd(it->second);
-      it = claims_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::erase_if(claims_, [&](std::pair<fs::path, int>& claim) {
+    if (claim.first != copy.session) return false;
+    CloseFd(claim.second);
+    return true;
+  });
 }
 
 RecoverySnapshot RecoveryStore::Snapshot(const TGLBaseSceneObject& world,
