@@ -14,7 +14,7 @@
 #include "render/offscreen_context.h"
 #include "render/renderer.h"
 #include "scene/primitives.h"
-#include "shell/batch_record.h"
+#include "batch/batch_record.h"
 #include "world/main_scene.h"
 
 namespace zelmor {

@@ -51,7 +51,7 @@
 #include "shell/object_chooser.h"
 #include "shell/outside_events.h"
 #include "shell/picture_to_png.h"
-#include "shell/recording_commands.h"
+#include "batch/recording_commands.h"
 #include "shell/scene_menu.h"
 #include "shell/session_adapter.h"
 #include "shell/toolbar_images.h"

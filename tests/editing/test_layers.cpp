@@ -39,10 +39,11 @@ const std::map<std::string, Folders>& Rules() {
       {"src/render", kBelowEditing},
       {"src/media", kBelowEditing},
       {"src/platform", kBelowEditing},
+      {"src/batch", With(kBelowEditing, {"editing", "render", "media"})},
       {"src/views", With(kBelowEditing, {"editing", "render", "media", "platform"})},
       {"src/forms", With(kBelowEditing, {"editing", "media", "platform"})},
       {"src/shell",
-       With(kBelowEditing, {"editing", "render", "media", "platform", "views", "forms"})},
+       With(kBelowEditing, {"editing", "render", "media", "platform", "views", "forms", "batch"})},
       {"tools/gidane", {"base", "platform"}},
       {"tools/make_examples", With(kBelowEditing, {"editing"})},
       {"tools/grab_screen", {}},
@@ -131,6 +132,11 @@ TEST(Layers, TheCheckFindsWrongIncludes) {
         "#include \"player.h\"\n#include \"platform/qt_text.h\"\n"
         "#include <shell/main_window.h>\n");
   write("src/base/base.cpp", "#include \"scene/scene_object.h\"\n");
+  write("src/batch/calls.cpp",
+        "#include \"editing/file_commands.h\"\n#include \"media/recorders.h\"\n"
+        "#include \"views/shared_renderer.h\"\n");
+  write("src/views/viewer.cpp", "#include \"batch/batch_record.h\"\n");
+  write("src/shell/main.cpp", "#include \"batch/batch.h\"\n");
   fs::create_directories(dir.path() / "src" / "newcomer");
 
   const auto faults = LayerFaults(dir.path());
@@ -142,6 +148,8 @@ TEST(Layers, TheCheckFindsWrongIncludes) {
       "src/forms/back.cpp includes ../shell/main_window.h (by a relative path)",
       "tools/gidane/player.cpp includes shell/main_window.h",
       "src/base/base.cpp includes scene/scene_object.h",
+      "src/batch/calls.cpp includes views/shared_renderer.h",
+      "src/views/viewer.cpp includes batch/batch_record.h",
       "src/newcomer has no place among the layers",
   };
   EXPECT_EQ(found, expected) << Lines(faults);

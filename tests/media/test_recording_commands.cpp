@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "media/video_reader.h"
-#include "shell/recording_commands.h"
+#include "batch/recording_commands.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "world/texts.h"
