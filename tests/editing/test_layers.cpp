@@ -113,6 +113,26 @@ TEST(Layers, EveryFolderIncludesOnlyWhatItStandsOn) {
   EXPECT_TRUE(faults.empty()) << Lines(faults);
 }
 
+// The core, the renderer, the recorder and the batch calls run without the window toolkit: no
+// file of theirs includes a Qt header (the shell hands the batch calls its picture readers).
+TEST(Layers, TheFoldersBelowTheWindowsIncludeNoQt) {
+  const fs::path project = fs::path(ZELMOR_SOURCE_DIR).parent_path();
+  const std::regex qt(R"re(^\s*#\s*include\s*[<"](Q[A-Za-z]*|Qt[A-Za-z]*/[^>"]*)[>"])re");
+  std::vector<std::string> faults;
+  for (const char* folder : {"base", "scene", "world", "persistence", "animation", "settings",
+                             "editing", "render", "media", "batch"}) {
+    for (const auto& file : fs::recursive_directory_iterator(project / "src" / folder)) {
+      if (!file.is_regular_file() || !IsSource(file.path())) continue;
+      std::ifstream in(file.path());
+      std::string line;
+      while (std::getline(in, line))
+        if (std::regex_search(line, qt))
+          faults.push_back(fs::relative(file.path(), project).string() + ": " + line);
+    }
+  }
+  EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
 // The check itself, on a small tree with one fault of each kind beside includes that are fine.
 TEST(Layers, TheCheckFindsWrongIncludes) {
   test::TempDir dir;
