@@ -44,8 +44,9 @@ class BatchSession {
 
  private:
   BatchDialogs dialogs_;
-  EditorSession session_;
+  // The texts of a program folder without its language files; outlives the session using it.
   MapTexts builtIn_;
+  EditorSession session_;
 };
 
 // "0.9 - " and the executable's date, as the editor writes it into world files.

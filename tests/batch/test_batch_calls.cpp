@@ -129,7 +129,8 @@ TEST_F(BatchCallsTest, TheCallsWriteWhatTheEditorsCommandsWrite) {
       {"scene.pov",
        {"--export-pov"},
        {0},
-       [](EditorSession& s, Dialogs& d) { ExportPovCommand(s, d); }},
+       [](EditorSession& s, Dialogs& d) { ExportPovCommand(s, d); },
+       {}},
       {"roule.pov",
        {"--export-pov", "--animation", "Roule"},
        {1},
@@ -143,7 +144,8 @@ TEST_F(BatchCallsTest, TheCallsWriteWhatTheEditorsCommandsWrite) {
       {"scene.glb",
        {"--export-gltf"},
        {},
-       [](EditorSession& s, Dialogs& d) { ExportGltfCommand(s, d, nullptr); }},
+       [](EditorSession& s, Dialogs& d) { ExportGltfCommand(s, d, nullptr); },
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
