@@ -65,8 +65,8 @@ int RunBatchCall(int argc, char** argv) {
   environment.Executable = std::filesystem::read_symlink("/proc/self/exe", noLink);
   environment.Program = ProgramFolderOf(environment.Executable);
   environment.Config = BatchConfigFolder();
-  environment.Locale = MessagesLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
-                                      std::getenv("LANG"));
+  environment.Locale =
+      MessagesLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
   environment.Pictures = &pictures;
   environment.ToPng = QtPictureToPng;
   return RunBatch(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
