@@ -10,11 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include "animation/obj_animations.h"
+#include "batch/batch_record.h"
 #include "media/recorders.h"
 #include "render/offscreen_context.h"
 #include "render/renderer.h"
 #include "scene/primitives.h"
-#include "shell/batch_record.h"
 #include "world/main_scene.h"
 
 namespace zelmor {

@@ -48,18 +48,44 @@ void Export(EditorSession& session, Dialogs& dialogs, ReadProgress* progress, co
   session.Options.FilesFolder = file->parent_path();
 }
 
-// The animation for POV-Ray, played silently through the player; the world and the player are
-// put back as they stood, so the export changes nothing the user sees.
-void ExportPovAnimation(EditorSession& session, int animation, const std::filesystem::path& file) {
+}  // namespace
+
+void ExportPovTo(EditorSession& session, const std::filesystem::path& file, int animation, int fps,
+                 const std::string& source) {
+  MainScene& scene = Write(session).Scene();
+  if (animation < 0) {
+    ExportePOV(scene.World(), scene.GLCamera_Perspective(), scene.GLLightSource1(), file,
+               session.Options.BackgroundColor);
+    return;
+  }
+  // The animation for POV-Ray, played silently through the player; the world and the player are
+  // put back as they stood, so the export changes nothing the user sees.
   TObjAnimations& model = Write(session).Animations();
   PlayerSnapshot saved(model);
-  MainScene& scene = Write(session).Scene();
   ExportePOVAnimation(model, animation, scene.World(), scene.GLCamera_Perspective(),
-                      scene.GLLightSource1(), file, session.Options.BackgroundColor, 25,
-                      file.string());
+                      scene.GLLightSource1(), file, session.Options.BackgroundColor, fps,
+                      source.empty() ? file.string() : source);
 }
 
-}  // namespace
+void ExportMeshTo(EditorSession& session, const std::filesystem::path& file) {
+  // The export's materials go to a library of its own: the models of the world keep theirs.
+  ExporteMaillage(Write(session).World(), file);
+}
+
+std::vector<std::string> ExportGltfTo(EditorSession& session, const std::filesystem::path& file,
+                                      const PictureToPng& toPng) {
+  MainScene& scene = Write(session).Scene();
+  GltfScene gltf{
+      &scene.World(), &scene.GLCamera_Perspective(), &scene.GLLightSource1(), {}, toPng, {}};
+  gltf.animations = SampleAnimations(Write(session).Animations(), gltf.warnings);
+  return ExporteGltf(gltf, file);
+}
+
+void RunPlayer(EditorSession& session, const std::function<void(TObjAnimations&)>& run) {
+  TObjAnimations& model = Write(session).Animations();
+  PlayerSnapshot saved(model);
+  run(model);
+}
 
 void ExportPovCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* progress) {
   // With animations, one of them may be exported for POV-Ray instead of the still scene.
@@ -78,36 +104,20 @@ void ExportPovCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* pr
     animation = *chosen - 1;
   }
   Export(session, dialogs, progress, "Hints\\ExportAsPOV", "POV-Ray scenes (*.pov)|*.pov", ".pov",
-         [&](const std::filesystem::path& file) {
-           if (animation >= 0) {
-             ExportPovAnimation(session, animation, file);
-             return;
-           }
-           MainScene& scene = Write(session).Scene();
-           ExportePOV(Write(session).World(), scene.GLCamera_Perspective(), scene.GLLightSource1(),
-                      file, session.Options.BackgroundColor);
-         });
+         [&](const std::filesystem::path& file) { ExportPovTo(session, file, animation); });
 }
 
 void ExportMeshCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* progress) {
-  // The export's materials go to a library of its own: the models of the world keep theirs.
   Export(session, dialogs, progress, "Hints\\ExportAsMesh", "GLScene meshes (*.glsm)|*.glsm",
-         ".glsm",
-         [&](const std::filesystem::path& file) { ExporteMaillage(Write(session).World(), file); });
+         ".glsm", [&](const std::filesystem::path& file) { ExportMeshTo(session, file); });
 }
 
 void ExportGltfCommand(EditorSession& session, Dialogs& dialogs, const PictureToPng& toPng,
                        ReadProgress* progress) {
   std::vector<std::string> warnings;
-  Export(
-      session, dialogs, progress, "Hints\\ExportAsGltf", "glTF 2.0 (*.glb;*.gltf)|*.glb;*.gltf",
-      ".glb", [&](const std::filesystem::path& file) {
-        MainScene& scene = Write(session).Scene();
-        GltfScene gltf{
-            &scene.World(), &scene.GLCamera_Perspective(), &scene.GLLightSource1(), {}, toPng, {}};
-        gltf.animations = SampleAnimations(Write(session).Animations(), gltf.warnings);
-        warnings = ExporteGltf(gltf, file);
-      });
+  Export(session, dialogs, progress, "Hints\\ExportAsGltf", "glTF 2.0 (*.glb;*.gltf)|*.glb;*.gltf",
+         ".glb",
+         [&](const std::filesystem::path& file) { warnings = ExportGltfTo(session, file, toPng); });
   if (warnings.empty()) return;
   std::string text = session.Text().TextAtPath("Divers\\ExportLeftOut");
   for (const std::string& warning : warnings) text += "\r" + warning;

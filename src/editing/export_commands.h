@@ -1,5 +1,10 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "persistence/gltf_pictures.h"
 
 namespace zelmor {
@@ -7,6 +12,7 @@ namespace zelmor {
 class Dialogs;
 class EditorSession;
 class ReadProgress;
+class TObjAnimations;
 
 // The export items of the save menu. An export is no undo step and leaves the modified state as
 // it is; a file that cannot be written is told and an older file of that name stays intact.
@@ -22,6 +28,23 @@ void ExportMeshCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* p
 // the pictures that are neither PNG nor JPEG. What the file could not say is told afterwards.
 void ExportGltfCommand(EditorSession& session, Dialogs& dialogs, const PictureToPng& toPng,
                        ReadProgress* progress = nullptr);
+// The exports themselves, to a file already chosen (the items above after their dialogs, and the
+// batch calls). Each throws FileError and leaves an older file of that name intact.
+
+// The still scene (`animation` -1) with the perspective camera and its light, or animation
+// `animation` with its .ini at `fps` pictures per second; errors about the animation name
+// `source`. The background is the options' colour.
+void ExportPovTo(EditorSession& session, const std::filesystem::path& file, int animation = -1,
+                 int fps = 25, const std::string& source = {});
+void ExportMeshTo(EditorSession& session, const std::filesystem::path& file);
+// Returns what the file could not say.
+std::vector<std::string> ExportGltfTo(EditorSession& session, const std::filesystem::path& file,
+                                      const PictureToPng& toPng);
+
+// Hands the player to `run`, which may play the animations silently over full frames (a
+// recording films them that way); afterwards the world and the player stand as they were.
+void RunPlayer(EditorSession& session, const std::function<void(TObjAnimations&)>& run);
+
 // mnEnregistrerVRML: this export is not done; the item says so and changes nothing.
 void ExportVrmlCommand(Dialogs& dialogs);
 

@@ -79,9 +79,8 @@ AnimationWindowChange NouveauMonde(EditorSession& session, bool animationWindowS
   return animationWindowShown ? AnimationWindowChange::Hide : AnimationWindowChange::Keep;
 }
 
-AnimationWindowChange OuvreMonde(EditorSession& session, const std::filesystem::path& file,
-                                 Dialogs& dialogs, ReadProgress* progress,
-                                 bool animationWindowShown) {
+void OpenWorldFile(EditorSession& session, const std::filesystem::path& file, Dialogs& dialogs,
+                   ReadProgress* progress) {
   BusyGuard busy(session);
   WorldContext context{session.Classes(), dialogs,
                        session.Text(),    Write(session).Scene().GLMaterialLibrary1,
@@ -96,10 +95,9 @@ AnimationWindowChange OuvreMonde(EditorSession& session, const std::filesystem::
     try {
       WorldFileAnimations animations(read, session.Classes(), file.string());
       zelmor::OuvreMonde(*root, file, context, &animations, &unread);
-    } catch (const FileError& error) {
+    } catch (const FileError&) {
       Write(session).Scene().GLMaterialLibrary1.Materials = std::move(materials);
-      dialogs.Message(error.what());
-      return AnimationWindowChange::Keep;
+      throw;
     }
     EmptyWorld(session);
     while (root->Count() > 0) Write(session).World().AddChild(root->Child(0).Detach());
@@ -119,6 +117,18 @@ AnimationWindowChange OuvreMonde(EditorSession& session, const std::filesystem::
   // The animation window starts on its first node.
   if (Write(session).Animations().Count() > 0) session.SetAnimationCursor({0, -1});
   if (session.TutorialDataFolder.empty()) session.Options.FilesFolder = file.parent_path();
+}
+
+AnimationWindowChange OuvreMonde(EditorSession& session, const std::filesystem::path& file,
+                                 Dialogs& dialogs, ReadProgress* progress,
+                                 bool animationWindowShown) {
+  BusyGuard busy(session);
+  try {
+    OpenWorldFile(session, file, dialogs, progress);
+  } catch (const FileError& error) {
+    dialogs.Message(error.what());
+    return AnimationWindowChange::Keep;
+  }
   const std::string ext = file.extension().string();
   if (ext == ".anm" && !animationWindowShown) return AnimationWindowChange::Show;
   if (ext == ".bjt" && animationWindowShown) return AnimationWindowChange::Hide;
@@ -141,23 +151,30 @@ AnimationWindowChange OpenCommand(EditorSession& session, Dialogs& dialogs, std:
   return OuvreMonde(session, *file, dialogs, progress, animationWindowShown);
 }
 
-bool WriteWorld(EditorSession& session, Dialogs& dialogs, const std::filesystem::path& file) {
+void WriteWorldFile(EditorSession& session, Dialogs& dialogs, const std::filesystem::path& file) {
   BusyGuard busy(session);
   WorldContext context{session.Classes(), dialogs,
                        session.Text(),    Write(session).Scene().GLMaterialLibrary1,
                        nullptr,           session.VersionText};
-  try {
+  {
     // A reopened world would otherwise show axes on objects nobody selected.
     SelectionAxesHidden axes(Write(session).Selected());
     WorldFileAnimations animations(Write(session).Animations(), session.Classes(), file.string());
     EnregistreFichier(Write(session).World(), &animations, file, context);
-  } catch (const FileError& error) {
-    dialogs.Message(error.what());
-    return false;
   }
   session.CurrentFile = file;
   session.Options.FilesFolder = file.parent_path();
   session.Undo().MarkClean();
+}
+
+bool WriteWorld(EditorSession& session, Dialogs& dialogs, const std::filesystem::path& file) {
+  BusyGuard busy(session);
+  try {
+    WriteWorldFile(session, dialogs, file);
+  } catch (const FileError& error) {
+    dialogs.Message(error.what());
+    return false;
+  }
   return true;
 }
 

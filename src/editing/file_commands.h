@@ -42,6 +42,11 @@ AnimationWindowChange NouveauMonde(EditorSession& session, bool animationWindowS
 AnimationWindowChange OuvreMonde(EditorSession& session, const std::filesystem::path& file,
                                  Dialogs& dialogs, ReadProgress* progress,
                                  bool animationWindowShown);
+// The open itself, for callers that report a failure their own way (the batch calls): a file
+// that fails to read throws its FileError and leaves the world, its history and its file as
+// they were. Messages of a read that goes on (a missing model or picture) go to `dialogs`.
+void OpenWorldFile(EditorSession& session, const std::filesystem::path& file, Dialogs& dialogs,
+                   ReadProgress* progress);
 
 // The open dialogs (mnouvrirobjet1, mnouvriranim1, mnouvrirtout1): the chosen file is opened.
 // Returns whether a file was opened and what the animation window does.
@@ -56,5 +61,7 @@ bool EnregistreSous(EditorSession& session, Dialogs& dialogs, const std::string&
 bool Enregistre(EditorSession& session, Dialogs& dialogs, const std::string& title = {});
 // Writes the world and its animations to the file; the message on failure (false).
 bool WriteWorld(EditorSession& session, Dialogs& dialogs, const std::filesystem::path& file);
+// The write itself: throws FileError (an older file of that name stays intact).
+void WriteWorldFile(EditorSession& session, Dialogs& dialogs, const std::filesystem::path& file);
 
 }  // namespace zelmor

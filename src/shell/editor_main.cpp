@@ -7,13 +7,18 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "batch/batch.h"
+#include "batch/batch_language.h"
 #include "platform/program_folders.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "shell/main_window.h"
+#include "shell/picture_to_png.h"
+#include "views/shared_renderer.h"
 
 namespace zelmor {
 
@@ -41,7 +46,32 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
   if (heldMessages) heldMessages->push_back({type, QByteArray(context.category), text});
 }
 
+// $XDG_CONFIG_HOME/zelmor, else ~/.config/zelmor; empty without either.
+std::filesystem::path BatchConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  const std::filesystem::path config = xdg && *xdg ? std::filesystem::path(xdg)
+                                       : home      ? std::filesystem::path(home) / ".config"
+                                                   : std::filesystem::path();
+  return config.empty() ? config : config / "zelmor";
+}
+
 }  // namespace
+
+int RunBatchCall(int argc, char** argv) {
+  QtImageLoader pictures;
+  BatchEnvironment environment;
+  std::error_code noLink;
+  environment.Executable = std::filesystem::read_symlink("/proc/self/exe", noLink);
+  environment.Program = ProgramFolderOf(environment.Executable);
+  environment.Config = BatchConfigFolder();
+  environment.Locale =
+      MessagesLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+  environment.Pictures = &pictures;
+  environment.ToPng = QtPictureToPng;
+  return RunBatch(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
+                  environment);
+}
 
 int RunEditor(int argc, char** argv) {
   // One share group for the five views, so shape buffers are made once.

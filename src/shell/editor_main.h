@@ -7,4 +7,9 @@ namespace zelmor {
 // status.
 int RunEditor(int argc, char** argv);
 
+// A batch call (see batch/batch.h) with this process's folders and locale and the toolkit's
+// picture readers; no window toolkit object is made and no display is needed. Returns the exit
+// status.
+int RunBatchCall(int argc, char** argv);
+
 }  // namespace zelmor

@@ -27,6 +27,7 @@
 
 #include "base/file_error.h"
 #include "base/file_names.h"
+#include "batch/recording_commands.h"
 #include "editing/busy_guard.h"
 #include "editing/export_commands.h"
 #include "editing/file_commands.h"
@@ -51,7 +52,6 @@
 #include "shell/object_chooser.h"
 #include "shell/outside_events.h"
 #include "shell/picture_to_png.h"
-#include "shell/recording_commands.h"
 #include "shell/scene_menu.h"
 #include "shell/session_adapter.h"
 #include "shell/toolbar_images.h"

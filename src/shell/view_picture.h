@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shell/recording_commands.h"
+#include "batch/recording_commands.h"
 
 namespace zelmor {
 

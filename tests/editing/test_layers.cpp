@@ -39,10 +39,11 @@ const std::map<std::string, Folders>& Rules() {
       {"src/render", kBelowEditing},
       {"src/media", kBelowEditing},
       {"src/platform", kBelowEditing},
+      {"src/batch", With(kBelowEditing, {"editing", "render", "media"})},
       {"src/views", With(kBelowEditing, {"editing", "render", "media", "platform"})},
       {"src/forms", With(kBelowEditing, {"editing", "media", "platform"})},
       {"src/shell",
-       With(kBelowEditing, {"editing", "render", "media", "platform", "views", "forms"})},
+       With(kBelowEditing, {"editing", "render", "media", "platform", "views", "forms", "batch"})},
       {"tools/gidane", {"base", "platform"}},
       {"tools/make_examples", With(kBelowEditing, {"editing"})},
       {"tools/grab_screen", {}},
@@ -112,6 +113,26 @@ TEST(Layers, EveryFolderIncludesOnlyWhatItStandsOn) {
   EXPECT_TRUE(faults.empty()) << Lines(faults);
 }
 
+// The core, the renderer, the recorder and the batch calls run without the window toolkit: no
+// file of theirs includes a Qt header (the shell hands the batch calls its picture readers).
+TEST(Layers, TheFoldersBelowTheWindowsIncludeNoQt) {
+  const fs::path project = fs::path(ZELMOR_SOURCE_DIR).parent_path();
+  const std::regex qt(R"re(^\s*#\s*include\s*[<"](Q[A-Za-z]*|Qt[A-Za-z]*/[^>"]*)[>"])re");
+  std::vector<std::string> faults;
+  for (const char* folder : {"base", "scene", "world", "persistence", "animation", "settings",
+                             "editing", "render", "media", "batch"}) {
+    for (const auto& file : fs::recursive_directory_iterator(project / "src" / folder)) {
+      if (!file.is_regular_file() || !IsSource(file.path())) continue;
+      std::ifstream in(file.path());
+      std::string line;
+      while (std::getline(in, line))
+        if (std::regex_search(line, qt))
+          faults.push_back(fs::relative(file.path(), project).string() + ": " + line);
+    }
+  }
+  EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
 // The check itself, on a small tree with one fault of each kind beside includes that are fine.
 TEST(Layers, TheCheckFindsWrongIncludes) {
   test::TempDir dir;
@@ -131,6 +152,11 @@ TEST(Layers, TheCheckFindsWrongIncludes) {
         "#include \"player.h\"\n#include \"platform/qt_text.h\"\n"
         "#include <shell/main_window.h>\n");
   write("src/base/base.cpp", "#include \"scene/scene_object.h\"\n");
+  write("src/batch/calls.cpp",
+        "#include \"editing/file_commands.h\"\n#include \"media/recorders.h\"\n"
+        "#include \"views/shared_renderer.h\"\n");
+  write("src/views/viewer.cpp", "#include \"batch/batch_record.h\"\n");
+  write("src/shell/main.cpp", "#include \"batch/batch.h\"\n");
   fs::create_directories(dir.path() / "src" / "newcomer");
 
   const auto faults = LayerFaults(dir.path());
@@ -142,6 +168,8 @@ TEST(Layers, TheCheckFindsWrongIncludes) {
       "src/forms/back.cpp includes ../shell/main_window.h (by a relative path)",
       "tools/gidane/player.cpp includes shell/main_window.h",
       "src/base/base.cpp includes scene/scene_object.h",
+      "src/batch/calls.cpp includes views/shared_renderer.h",
+      "src/views/viewer.cpp includes batch/batch_record.h",
       "src/newcomer has no place among the layers",
   };
   EXPECT_EQ(found, expected) << Lines(faults);

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "batch/recording_commands.h"
 #include "media/video_reader.h"
-#include "shell/recording_commands.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "world/texts.h"

@@ -471,7 +471,11 @@ TEST_F(BatchCliTest, MissingModelAndPictureAreToldAndTheRunGoesOn) {
       "</Material.Texture.Image.PictureFileName>\r\n"
       "    </TGLCube>\r\n"
       "  </Objets>\r\n</FichierZelmor>\r\n");
-  const RunResult run = Zelmor({"--dump", (dir / "w.bjt").string()});
+  // A French user (the messages follow the locale when no options file names a language).
+  const RunResult run = RunZelmor({"--dump", (dir / "w.bjt").string()}, scratch,
+                                  {{},
+                                   {"XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                    "LANG=fr_FR.UTF-8", "LC_ALL", "LC_MESSAGES"}});
   ASSERT_EQ(run.status, 0) << run.err;
   // One line per message: the picture's while the objects are read, then the model's.
   ASSERT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;

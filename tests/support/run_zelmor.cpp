@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -31,15 +32,20 @@ RunResult RunOnce(const std::vector<std::string>& args, const std::filesystem::p
   const std::filesystem::path exe = ZelmorExecutable();
   const std::filesystem::path outFile = scratch / "stdout.txt";
   const std::filesystem::path errFile = scratch / "stderr.txt";
+  // The names the run sets or leaves out replace the inherited ones: the first of two entries of
+  // one name is the one a program reads.
+  std::vector<std::string> replaced{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  for (const std::string& entry : options.environment)
+    replaced.push_back(entry.substr(0, entry.find('=')));
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string_view entry(*e);
-    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
-        entry.starts_with("QT_QPA_PLATFORM="))
-      continue;
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (std::find(replaced.begin(), replaced.end(), name) != replaced.end()) continue;
     env.emplace_back(entry);
   }
-  env.insert(env.end(), options.environment.begin(), options.environment.end());
+  for (const std::string& entry : options.environment)
+    if (entry.find('=') != std::string::npos) env.push_back(entry);
   std::vector<std::string> argv{exe.string()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> argp, envp;

@@ -16,8 +16,10 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::filesystem::path folder;          // the working folder; the test's own when empty
-  std::vector<std::string> environment;  // "NAME=value" entries added to the environment
+  std::filesystem::path folder;  // the working folder; the test's own when empty
+  // "NAME=value" entries set in the environment (in place of an inherited NAME); a bare "NAME"
+  // leaves NAME out.
+  std::vector<std::string> environment;
 };
 
 // Runs the executable with stdout and stderr captured in files in scratch, with no display in

@@ -13,6 +13,7 @@
 
 namespace zelmor {
 
+class ImageLoader;
 class OffscreenContext;
 class PictureBuffers;
 class Renderer;
@@ -70,8 +71,9 @@ void RenderFilm(AnimationFilm& film, int fps, OffscreenContext& context, Rendere
 // The --record call on an opened world: the animation named in the call (default the first),
 // from its first frame to its end (one loop when it loops), with its sound, into call.out.
 // Throws FileError; a failed call leaves no output behind. Progress goes to err when stderr is
-// a terminal.
+// a terminal. `pictures` reads the textures (none: objects are drawn untextured).
 void RecordAnimation(const RecordCall& call, TObjAnimations& model, const TGLBaseSceneObject& root,
-                     const TGLCamera& camera, const RenderOptions& options, std::ostream& err);
+                     const TGLCamera& camera, const RenderOptions& options, ImageLoader* pictures,
+                     std::ostream& err);
 
 }  // namespace zelmor

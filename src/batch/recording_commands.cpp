@@ -1,4 +1,4 @@
-#include "shell/recording_commands.h"
+#include "batch/recording_commands.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/batch_record.h"
+#include "batch/batch_record.h"
 
 #include <unistd.h>
 
@@ -18,7 +18,6 @@
 #include "media/recorders.h"
 #include "render/offscreen_context.h"
 #include "render/renderer.h"
-#include "views/shared_renderer.h"
 
 namespace zelmor {
 
@@ -265,7 +264,8 @@ void RenderFilm(AnimationFilm& film, int fps, OffscreenContext& context, Rendere
 }
 
 void RecordAnimation(const RecordCall& call, TObjAnimations& model, const TGLBaseSceneObject& root,
-                     const TGLCamera& camera, const RenderOptions& options, std::ostream& err) {
+                     const TGLCamera& camera, const RenderOptions& options, ImageLoader* pictures,
+                     std::ostream& err) {
   const std::string in = call.in.string();
   const int index = FindAnimation(model, call);
   const TObjAnimation& animation = model.Animations[static_cast<std::size_t>(index)];
@@ -283,8 +283,7 @@ void RecordAnimation(const RecordCall& call, TObjAnimations& model, const TGLBas
       container ? RoundedFrameSize(call.width, call.height) : FrameSize{call.width, call.height};
   // The context outlives the renderer made in it.
   OffscreenContext context(size.width, size.height);
-  QtImageLoader pictures;
-  Renderer renderer(&pictures);
+  Renderer renderer(pictures);
   if (container) {
     RecordVideo(call, *container, film, context, renderer, err);
   } else {
