@@ -12,10 +12,12 @@
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
 #include "persistence/gltf_export.h"
+#include "persistence/html_export.h"
 #include "persistence/mesh_export.h"
 #include "persistence/pov_export.h"
 #include "persistence/world_files.h"
 #include "settings/language_texts.h"
+#include "web_viewer.h"
 #include "world/dialogs.h"
 #include "world/file_to_write.h"
 
@@ -108,6 +110,34 @@ void ExportGltfCommand(EditorSession& session, Dialogs& dialogs, const PictureTo
         gltf.animations = SampleAnimations(Write(session).Animations(), gltf.warnings);
         warnings = ExporteGltf(gltf, file);
       });
+  if (warnings.empty()) return;
+  std::string text = session.Text().TextAtPath("Divers\\ExportLeftOut");
+  for (const std::string& warning : warnings) text += "\r" + warning;
+  dialogs.Message(text);
+}
+
+void ExportHtmlCommand(EditorSession& session, Dialogs& dialogs, const PictureToPng& toPng,
+                       ReadProgress* progress) {
+  std::vector<std::string> warnings;
+  Export(session, dialogs, progress, "Hints\\ExportAsHtml",
+         FilterText(session.Text(), "Page\\Pages", "*.html"), ".html",
+         [&](const std::filesystem::path& file) {
+           MainScene& scene = Write(session).Scene();
+           TObjAnimations& model = Write(session).Animations();
+           HtmlWorld world{{&scene.World(), nullptr, nullptr, {}, toPng, {}},
+                           ViewOfCamera(scene.GLCamera_Perspective(), scene.Root(),
+                                        session.Options.BackgroundColor),
+                           session.CurrentFile.empty() ? session.Text().TextAtPath("Title")
+                                                       : session.CurrentFile.stem().string(),
+                           &session.Text(),
+                           model.ValidAnimation(model.Current)
+                               ? model.Animations[static_cast<std::size_t>(model.Current)].Nom
+                               : std::string(),
+                           WebViewerScript(),
+                           WebViewerStyle()};
+           world.scene.animations = SampleAnimations(model, world.scene.warnings);
+           warnings = ExporteHtml(world, file);
+         });
   if (warnings.empty()) return;
   std::string text = session.Text().TextAtPath("Divers\\ExportLeftOut");
   for (const std::string& warning : warnings) text += "\r" + warning;

@@ -22,6 +22,10 @@ void ExportMeshCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* p
 // the pictures that are neither PNG nor JPEG. What the file could not say is told afterwards.
 void ExportGltfCommand(EditorSession& session, Dialogs& dialogs, const PictureToPng& toPng,
                        ReadProgress* progress = nullptr);
+// mnExportHtml: the world and its animations as one web page that plays them, after a save
+// dialog; the page opens on the perspective view and its words are in the editor's language.
+void ExportHtmlCommand(EditorSession& session, Dialogs& dialogs, const PictureToPng& toPng,
+                       ReadProgress* progress = nullptr);
 // mnEnregistrerVRML: this export is not done; the item says so and changes nothing.
 void ExportVrmlCommand(Dialogs& dialogs);
 

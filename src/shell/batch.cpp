@@ -30,6 +30,7 @@
 #include "render/render_options.h"
 #include "render/renderer.h"
 #include "settings/options_state.h"
+#include "shell/batch_html.h"
 #include "shell/batch_record.h"
 #include "shell/picture_to_png.h"
 #include "views/shared_renderer.h"
@@ -48,6 +49,7 @@ constexpr std::string_view kUsage =
     "       zelmor --export-pov IN OUT.pov [--animation A [--fps N]]\n"
     "       zelmor --export-mesh IN OUT.glsm\n"
     "       zelmor --export-gltf IN OUT.glb|OUT.gltf\n"
+    "       zelmor --export-html IN OUT.html [--animation A]\n"
     "       zelmor --render IN OUT.png [--size WxH] [--animation A --frame F]\n"
     "       zelmor --record IN OUT [--size WxH] [--fps N] [--animation A] [--codec NAME]\n"
     "       zelmor [FILE]     (the editor)\n";
@@ -311,6 +313,7 @@ constexpr Command kCommands[] = {
     {"--export-pov", 2, 6, ExportPov},
     {"--export-mesh", 2, 2, ExportMesh},
     {"--export-gltf", 2, 2, ExportGltf},
+    {"--export-html", 2, 4, ExportHtmlCall},
     {"--render", 2, 8, Render},
     {"--record", 2, 10, Record},
 };
