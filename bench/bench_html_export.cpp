@@ -15,8 +15,8 @@
 #include "animation/obj_animations.h"
 #include "persistence/html_export.h"
 #include "scene/primitives.h"
-#include "world/main_scene.h"
 #include "web_viewer.h"
+#include "world/main_scene.h"
 #include "world/texts.h"
 
 #include "bench_files.h"
@@ -34,8 +34,8 @@ const fs::path& Folder() {
 // 100 x 100 cubes on the ground in four colours; ten of them go up and down in an animation.
 struct CubeWorld {
   CubeWorld() {
-    const glm::vec4 colours[] = {{0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.8f, 0.3f, 1},
-                                 {0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.2f, 1}};
+    const glm::vec4 colours[] = {
+        {0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.8f, 0.3f, 1}, {0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.8f, 0.2f, 1}};
     for (int i = 0; i < 10000; ++i) {
       TGLCube& cube = scene.World().AddNewChild<TGLCube>();
       cube.Name = "Cube" + std::to_string(i);

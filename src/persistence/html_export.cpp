@@ -93,15 +93,23 @@ std::string ScriptSafeJson(std::string_view json) {
   return out;
 }
 
-// The same for the viewer's code: "</script" is written "<\/script", which means the same in a
-// string, a template, a regular expression or a comment.
-std::string ScriptSafeCode(std::string_view code) {
-  std::string out(code);
-  for (std::size_t at = 0; (at = out.find("</", at)) != std::string::npos; at += 3) {
-    std::string tail = out.substr(at + 2, 6);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (tail == "script") out.replace(at, 2, "<\\/");
+// The same for the viewer's code and style: an end tag of either element ("</script",
+// "</style", any case) is written "<\/script", and "<!--" "<\!--": in a string, a template, a
+// regular expression or a comment these mean what they meant.
+std::string RawTextSafe(std::string_view code) {
+  auto startsTag = [&](std::size_t at, std::string_view tag) {
+    if (code.size() - at < tag.size()) return false;
+    for (std::size_t k = 0; k < tag.size(); ++k)
+      if (std::tolower(static_cast<unsigned char>(code[at + k])) != tag[k]) return false;
+    return true;
+  };
+  std::string out;
+  out.reserve(code.size());
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    out += code[i];
+    if (code[i] == '<' &&
+        (startsTag(i + 1, "!--") || startsTag(i + 1, "/script") || startsTag(i + 1, "/style")))
+      out += '\\';
   }
   return out;
 }
@@ -235,7 +243,7 @@ std::string HtmlPageText(const HtmlPage& page) {
   html += "<meta name=\"generator\" content=\"Zelmor\">\n<title>";
   html += EscapeHtml(page.title);
   html += "</title>\n<style>";
-  html += ScriptSafeCode(page.style);
+  html += RawTextSafe(page.style);
   html += "</style>\n</head>\n<body>\n";
   html +=
       "<div id=\"zelmor-view\"></div>\n<p id=\"zelmor-message\" role=\"status\"></p>\n"
@@ -249,7 +257,7 @@ std::string HtmlPageText(const HtmlPage& page) {
     html += '\n';
   }
   html += "</script>\n<script>";
-  html += ScriptSafeCode(page.script);
+  html += RawTextSafe(page.script);
   html += "</script>\n</body>\n</html>\n";
   return html;
 }

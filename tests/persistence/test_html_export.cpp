@@ -88,19 +88,22 @@ TEST(HtmlPage, OutsideTextStaysWhereItBelongs) {
   // A world's or an animation's name is anyone's text: it must not end the title or a script,
   // nor start one.
   const std::string hostile = "Mon </script><script>alert(1)</script> & <b>monde</b> \"'";
-  MapTexts texts({{"Page\\Play", "</SCRIPT><img src=x onerror=alert(2)>"}});
+  MapTexts texts;
+  texts.Set("Page\\Play", "</SCRIPT><img src=x onerror=alert(2)>");
   HtmlPage page;
   page.title = hostile;
   page.firstAnimation = hostile;
   page.texts = &texts;
-  page.script = "var s = '</script><script>alert(3)'; /* </Script > */";
+  page.script = "var s = '</script><script>alert(3)'; /* </Script > <!-- */";
   page.style = "body{color:red}</style><script>alert(4)</script>";
   const std::string html = HtmlPageText(page);
 
-  // The page's own three scripts and nothing else.
-  EXPECT_EQ(Count(html, "<script"), 3u) << html;
+  // The page's own three scripts and its style end where they should, and nothing starts the
+  // state in which a script's end tag would not end it.
   EXPECT_EQ(Count(html, "</script"), 3u) << html;
   EXPECT_EQ(Count(html, "</style"), 1u) << html;
+  EXPECT_EQ(Count(html, "<!--"), 0u) << html;
+  EXPECT_EQ(Count(html.substr(0, html.find("<script")), "<script"), 0u) << html;
   EXPECT_NE(html.find("<title>Mon &lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt; &amp; "
                       "&lt;b&gt;monde&lt;/b&gt; &quot;&#39;</title>"),
             std::string::npos);
@@ -116,8 +119,9 @@ TEST(HtmlPage, LoadsNothingFromElsewhere) {
   page.script = "console.log(1)";
   page.style = "p{}";
   const std::string html = HtmlPageText(page);
-  EXPECT_NE(html.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "),
-            std::string::npos);
+  EXPECT_NE(
+      html.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "),
+      std::string::npos);
   // No element fetches anything: the viewer and its style are inline.
   EXPECT_EQ(Count(html, " src="), 0u);
   EXPECT_EQ(Count(html, " href="), 0u);
@@ -160,7 +164,10 @@ TEST(HtmlView, IsThePerspectiveCamerasWithItsLights) {
   light({5, 6, 7});
   light({1, 1, 1}).Visible = false;
   light({2, 2, 2}).Shining = false;
-  for (int i = 0; i < 4; ++i) light({9, 9, static_cast<float>(i)});
+  light({9, 9, 0});
+  light({9, 9, 1});
+  // After the camera in tree order: a fifth light, beyond what the views use.
+  scene.Root().AddNewChild<TGLLightSource>().Position.SetPoint(8, 8, 8);
   scene.GLCamera_Perspective().Position.SetPoint(3, 4, 12);
 
   const HtmlView view = ViewOfCamera(scene.GLCamera_Perspective(), scene.Root(), 0x00336699);
@@ -179,9 +186,10 @@ TEST(HtmlView, IsThePerspectiveCamerasWithItsLights) {
     EXPECT_LT(glm::length(l.position), 1e-5f);
   }
   EXPECT_EQ(onCamera, 1u);
-  const auto world =
-      std::find_if(view.lights.begin(), view.lights.end(),
-                   [](const HtmlLight& l) { return !l.followsCamera && l.position.x == 5; });
+  for (const HtmlLight& l : view.lights) EXPECT_NE(l.position, glm::vec3(8, 8, 8));
+  const auto world = std::find_if(view.lights.begin(), view.lights.end(), [](const HtmlLight& l) {
+    return !l.followsCamera && l.position.x == 5;
+  });
   ASSERT_NE(world, view.lights.end());
   EXPECT_EQ(world->position, glm::vec3(5, 6, 7));
   EXPECT_EQ(world->diffuse, glm::vec3(0.5f, 0.25f, 1.0f));

@@ -105,6 +105,7 @@ async function start() {
 
   const sounds = new Sounds();
   const player = new Player(world.animations, sounds);
+  page.state = () => ({ animation: player.current, time: player.time, playing: player.playing });
   page.animations = world.animations.map((a) => ({
     name: a.name,
     duration: a.duration,
