@@ -21,7 +21,7 @@ const [program, workArgument] = process.argv.slice(2);
 const work = workArgument || fs.mkdtempSync(path.join(os.tmpdir(), 'zelmor-page-speed-'));
 fs.mkdirSync(work, { recursive: true });
 const pageFile = path.join(work, 'cubes.html');
-execFileSync(program, ['--benchmark_min_time=1x'], { env: { ...process.env, ZELMOR_BENCH_PAGE: pageFile }, stdio: 'inherit' });
+execFileSync(program, [], { env: { ...process.env, ZELMOR_BENCH_PAGE: pageFile }, stdio: 'inherit' });
 
 const WIDTH = 960;
 const HEIGHT = 600;
