@@ -61,7 +61,14 @@ export function buildControls({ texts, player, sounds, goHome }) {
   bar.prepend(list, play, time, clock, speed);
   bar.append(mute);
 
+  // While playing, the bar and the clock follow ten times a second: changing the page's text at
+  // every picture would cost a layout each time.
+  let shown = { animation: -1, playing: null, at: -Infinity };
   const update = () => {
+    const now = performance.now();
+    const same = shown.animation === player.current && shown.playing === player.playing;
+    if (same && player.playing && now - shown.at < 100) return;
+    shown = { animation: player.current, playing: player.playing, at: now };
     const a = player.animation;
     if (String(player.current) !== list.value) list.value = String(player.current);
     play.textContent = player.playing ? texts.pause : texts.play;
