@@ -50,6 +50,14 @@ void Export(EditorSession& session, Dialogs& dialogs, ReadProgress* progress, co
   session.Options.FilesFolder = file->parent_path();
 }
 
+// What the written file could not say, one line each after the export's own words.
+void TellLeftOut(EditorSession& session, Dialogs& dialogs, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::string text = session.Text().TextAtPath("Divers\\ExportLeftOut");
+  for (const std::string& line : lines) text += "\r" + line;
+  dialogs.Message(text);
+}
+
 // The animation for POV-Ray, played silently through the player; the world and the player are
 // put back as they stood, so the export changes nothing the user sees.
 void ExportPovAnimation(EditorSession& session, int animation, const std::filesystem::path& file) {
@@ -110,10 +118,7 @@ void ExportGltfCommand(EditorSession& session, Dialogs& dialogs, const PictureTo
         gltf.animations = SampleAnimations(Write(session).Animations(), gltf.warnings);
         warnings = ExporteGltf(gltf, file);
       });
-  if (warnings.empty()) return;
-  std::string text = session.Text().TextAtPath("Divers\\ExportLeftOut");
-  for (const std::string& warning : warnings) text += "\r" + warning;
-  dialogs.Message(text);
+  TellLeftOut(session, dialogs, warnings);
 }
 
 void ExportHtmlCommand(EditorSession& session, Dialogs& dialogs, const PictureToPng& toPng,
@@ -138,10 +143,7 @@ void ExportHtmlCommand(EditorSession& session, Dialogs& dialogs, const PictureTo
            world.scene.animations = SampleAnimations(model, world.scene.warnings);
            warnings = ExporteHtml(world, file);
          });
-  if (warnings.empty()) return;
-  std::string text = session.Text().TextAtPath("Divers\\ExportLeftOut");
-  for (const std::string& warning : warnings) text += "\r" + warning;
-  dialogs.Message(text);
+  TellLeftOut(session, dialogs, warnings);
 }
 
 void ExportVrmlCommand(Dialogs& dialogs) {
