@@ -13,6 +13,7 @@ packages=(
   xvfb xauth openbox povray povray-includes
   shared-mime-info desktop-file-utils xdg-utils
   openbox xdotool x11-utils  # the user's guide's pictures (scripts/make_help_pictures.sh)
+  chromium  # the exported web page's tests, headless with software WebGL
 )
 
 missing=()
@@ -39,3 +40,5 @@ if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
 fi
 # The pinned test tools of tests/node, exactly as the lock file says.
 npm ci --prefix "$(dirname "$0")/../tests/node" --no-audit --no-fund --loglevel=error >/dev/null
+# The web page's viewer and its bundler, bundled into the program at build time.
+npm ci --prefix "$(dirname "$0")/../web" --no-audit --no-fund --loglevel=error >/dev/null

@@ -34,6 +34,7 @@ constexpr std::string_view kUsage =
     "       zelmor --export-pov IN OUT.pov [--animation A [--fps N]]\n"
     "       zelmor --export-mesh IN OUT.glsm\n"
     "       zelmor --export-gltf IN OUT.glb|OUT.gltf\n"
+    "       zelmor --export-html IN OUT.html [--animation A]\n"
     "       zelmor --render IN OUT.png [--size WxH] [--animation A --frame F]\n"
     "       zelmor --record IN OUT [--size WxH] [--fps N] [--animation A] [--codec NAME]\n"
     "       zelmor --help | --version\n"
@@ -150,6 +151,26 @@ int ExportGltf(const Call& call) {
   return 0;
 }
 
+int ExportHtml(const Call& call) {
+  const Arguments& args = call.args;
+  std::string animation;
+  if (args.size() == 4 && args[2] == "--animation") {
+    animation = args[3];
+  } else if (args.size() != 2) {
+    call.err << kUsage;
+    return 2;
+  }
+  BatchSession batch(call.environment, call.notes);
+  batch.Open(args[0]);
+  if (!animation.empty()) AnimationNamed(batch.Session(), animation, args[0]);
+  // The page is named after the world's file and opens on the perspective view as at start.
+  for (const std::string& warning :
+       ExportHtmlTo(batch.Session(), args[1], call.environment.ToPng,
+                    std::filesystem::path(args[0]).stem().string(), animation))
+    call.notes << "zelmor: warning: " << warning << '\n';
+  return 0;
+}
+
 int Render(const Call& call) {
   const Arguments& args = call.args;
   int width = 640, height = 480, frame = -1;
@@ -234,6 +255,7 @@ constexpr Command kCommands[] = {
     {"--export-pov", 2, 6, ExportPov},
     {"--export-mesh", 2, 2, ExportMesh},
     {"--export-gltf", 2, 2, ExportGltf},
+    {"--export-html", 2, 4, ExportHtml},
     {"--render", 2, 8, Render},
     {"--record", 2, 10, Record},
     {"--help", 0, 0, Help},

@@ -12,10 +12,12 @@
 #include "editing/busy_guard.h"
 #include "editing/editor_session.h"
 #include "persistence/gltf_export.h"
+#include "persistence/html_export.h"
 #include "persistence/mesh_export.h"
 #include "persistence/pov_export.h"
 #include "persistence/world_files.h"
 #include "settings/language_texts.h"
+#include "web_viewer.h"
 #include "world/dialogs.h"
 #include "world/file_to_write.h"
 
@@ -46,6 +48,14 @@ void Export(EditorSession& session, Dialogs& dialogs, ReadProgress* progress, co
   }
   if (progress) progress->Close();
   session.Options.FilesFolder = file->parent_path();
+}
+
+// What the written file could not say, one line each after the export's own words.
+void TellLeftOut(EditorSession& session, Dialogs& dialogs, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::string text = session.Text().TextAtPath("Divers\\ExportLeftOut");
+  for (const std::string& line : lines) text += "\r" + line;
+  dialogs.Message(text);
 }
 
 }  // namespace
@@ -79,6 +89,22 @@ std::vector<std::string> ExportGltfTo(EditorSession& session, const std::filesys
       &scene.World(), &scene.GLCamera_Perspective(), &scene.GLLightSource1(), {}, toPng, {}};
   gltf.animations = SampleAnimations(Write(session).Animations(), gltf.warnings);
   return ExporteGltf(gltf, file);
+}
+
+std::vector<std::string> ExportHtmlTo(EditorSession& session, const std::filesystem::path& file,
+                                      const PictureToPng& toPng, const std::string& title,
+                                      const std::string& firstAnimation) {
+  MainScene& scene = Write(session).Scene();
+  HtmlWorld world{
+      {&scene.World(), nullptr, nullptr, {}, toPng, {}},
+      ViewOfCamera(scene.GLCamera_Perspective(), scene.Root(), session.Options.BackgroundColor),
+      title,
+      &session.Text(),
+      firstAnimation,
+      WebViewerScript(),
+      WebViewerStyle()};
+  world.scene.animations = SampleAnimations(Write(session).Animations(), world.scene.warnings);
+  return ExporteHtml(world, file);
 }
 
 void RunPlayer(EditorSession& session, const std::function<void(TObjAnimations&)>& run) {
@@ -118,10 +144,24 @@ void ExportGltfCommand(EditorSession& session, Dialogs& dialogs, const PictureTo
   Export(session, dialogs, progress, "Hints\\ExportAsGltf", "glTF 2.0 (*.glb;*.gltf)|*.glb;*.gltf",
          ".glb",
          [&](const std::filesystem::path& file) { warnings = ExportGltfTo(session, file, toPng); });
-  if (warnings.empty()) return;
-  std::string text = session.Text().TextAtPath("Divers\\ExportLeftOut");
-  for (const std::string& warning : warnings) text += "\r" + warning;
-  dialogs.Message(text);
+  TellLeftOut(session, dialogs, warnings);
+}
+
+void ExportHtmlCommand(EditorSession& session, Dialogs& dialogs, const PictureToPng& toPng,
+                       ReadProgress* progress) {
+  std::vector<std::string> warnings;
+  const TObjAnimations& model = session.Animations();
+  const std::string shown = model.ValidAnimation(model.Current)
+                                ? model.Animations[static_cast<std::size_t>(model.Current)].Nom
+                                : std::string();
+  const std::string title = session.CurrentFile.empty() ? session.Text().TextAtPath("Title")
+                                                        : session.CurrentFile.stem().string();
+  Export(session, dialogs, progress, "Hints\\ExportAsHtml",
+         FilterText(session.Text(), "Page\\Pages", "*.html"), ".html",
+         [&](const std::filesystem::path& file) {
+           warnings = ExportHtmlTo(session, file, toPng, title, shown);
+         });
+  TellLeftOut(session, dialogs, warnings);
 }
 
 void ExportVrmlCommand(Dialogs& dialogs) {

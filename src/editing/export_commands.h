@@ -28,6 +28,10 @@ void ExportMeshCommand(EditorSession& session, Dialogs& dialogs, ReadProgress* p
 // the pictures that are neither PNG nor JPEG. What the file could not say is told afterwards.
 void ExportGltfCommand(EditorSession& session, Dialogs& dialogs, const PictureToPng& toPng,
                        ReadProgress* progress = nullptr);
+// mnExportHtml: the world and its animations as one web page that plays them, after a save
+// dialog; the page opens on the perspective view and its words are in the editor's language.
+void ExportHtmlCommand(EditorSession& session, Dialogs& dialogs, const PictureToPng& toPng,
+                       ReadProgress* progress = nullptr);
 // The exports themselves, to a file already chosen (the items above after their dialogs, and the
 // batch calls). Each throws FileError and leaves an older file of that name intact.
 
@@ -40,6 +44,11 @@ void ExportMeshTo(EditorSession& session, const std::filesystem::path& file);
 // Returns what the file could not say.
 std::vector<std::string> ExportGltfTo(EditorSession& session, const std::filesystem::path& file,
                                       const PictureToPng& toPng);
+// The page titled `title` that starts on the animation named `firstAnimation` (the first when
+// empty or unknown), in the session's language; returns what the page could not say.
+std::vector<std::string> ExportHtmlTo(EditorSession& session, const std::filesystem::path& file,
+                                      const PictureToPng& toPng, const std::string& title,
+                                      const std::string& firstAnimation);
 
 // Hands the player to `run`, which may play the animations silently over full frames (a
 // recording films them that way); afterwards the world and the player stand as they were.

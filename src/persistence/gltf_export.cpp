@@ -510,6 +510,20 @@ class Builder {
       // The views draw both sides of every surface.
       json.Key("doubleSided");
       json.Boolean(true);
+      // What the views' shading takes beyond glTF's, for a viewer that draws as they do: the
+      // diffuse colour (also under a picture), the ambient colour and how a picture is laid on.
+      json.Key("extras");
+      json.BeginObject();
+      Floats(
+          json, "diffuse",
+          {Unit(face.Diffuse.r), Unit(face.Diffuse.g), Unit(face.Diffuse.b), Unit(face.Diffuse.a)});
+      Floats(json, "ambient", {Unit(face.Ambient.r), Unit(face.Ambient.g), Unit(face.Ambient.b)});
+      if (m.texture >= 0) {
+        static const char* const kModes[] = {"decal", "modulate", "blend", "replace"};
+        json.Key("textureMode");
+        json.String(kModes[static_cast<int>(m.material.Texture.TextureMode) & 3]);
+      }
+      json.EndObject();
       json.EndObject();
     }
     json.EndArray();

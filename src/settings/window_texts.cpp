@@ -38,6 +38,7 @@ constexpr std::array kMainWindowTexts = {
     WidgetText{"mnEnregistrerVRML", "Hints\\ExportAsVRML", kCaption},
     WidgetText{"mnEnregistrerPOV", "Hints\\ExportAsPOV", kCaption},
     WidgetText{"mnExportGltf", "Hints\\ExportAsGltf", kCaption},
+    WidgetText{"mnExportHtml", "Hints\\ExportAsHtml", kCaption},
     WidgetText{"mnEnregistrerAvi", "Hints\\ExportAsAVI", kCaption},
     WidgetText{"mnEnregistrerBmps", "Hints\\ExportAsBMP", kCaption},
     WidgetText{"mnCouleurFond", "Hints\\ChooseBackColor", kCaption},

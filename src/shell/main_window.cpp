@@ -191,6 +191,10 @@ void TFObjet::BuildWidgets() {
     TFPBar progress(this);
     ExportGltfCommand(*session_, *dialogs_, QtPictureToPng, &progress);
   });
+  connect(AddItem(popupEnregistrer_, "mnExportHtml", true), &QAction::triggered, this, [this] {
+    TFPBar progress(this);
+    ExportHtmlCommand(*session_, *dialogs_, QtPictureToPng, &progress);
+  });
   connect(AddItem(popupEnregistrer_, "mnEnregistrerVRML", true), &QAction::triggered, this,
           [this] { ExportVrmlCommand(*dialogs_); });
   connect(AddItem(popupEnregistrer_, "mnEnregistrerAvi", true), &QAction::triggered, this,

@@ -29,7 +29,7 @@ constexpr std::string_view kNames[] = {
     // menus and their items
     "PopupMenu_Objet", "PopupMenu_Ouvrir", "PopupMenu_Enregistrer", "PopupMenu_Didacticiel",
     "PopupMenu_Scene", "mnouvrirobjet1", "mnouvriranim1", "mnouvrirtout1", "mnEnregistrer",
-    "mnEnregistrerSous", "mnEnregistrerMesh", "mnEnregistrerPOV", "mnExportGltf",
+    "mnEnregistrerSous", "mnEnregistrerMesh", "mnEnregistrerPOV", "mnExportGltf", "mnExportHtml",
     "mnEnregistrerVRML", "mnEnregistrerAvi", "mnEnregistrerBmps", "mnCouleurFond", "mnGrille",
     "mo_Cube", "mo_Sphere", "mo_Cylindre", "mo_Cone", "mo_Tore", "mo_Dodecahedre", "mo_Octahedron",
     "mo_Teapot", "mo_ImporterObjet", "mo_ImporterFichier", "mo_CSG"};

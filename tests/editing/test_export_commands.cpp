@@ -62,6 +62,45 @@ TEST_F(ExportCommandsTest, GltfExportWritesBesideItAndTellsWhatItLeftOut) {
   EXPECT_EQ(session.Undo().UndoCount(), 2u);
 }
 
+// The page is named after the world's file, says the editor's words, starts on the animation the
+// editor shows, and the export leaves the world and the player as they were.
+TEST_F(ExportCommandsTest, WebPageIsTheOpenWorldInTheEditorsLanguage) {
+  MapTexts texts;
+  texts.Set("Page\\Language", "en");
+  texts.Set("Page\\Play", "Play it");
+  session.SetTexts(&texts);
+  session.CurrentFile = dir / "Ma <maison>.bjt";
+  TGLBaseSceneObject& cube = session.World().Child(0);
+  TObjAnimations& model = Write(session).Animations();
+  for (const char* name : {"Premiere", "Seconde"}) {
+    model.AddAnimation(name);
+    for (float x : {0.0f, 4.0f}) {
+      cube.Position.SetPoint(x, 0, 0);
+      TObjFrame& frame = model.Animations.back().Frames.emplace_back();
+      frame.Duree = 1000;
+      frame.AddObject(cube);
+    }
+  }
+  cube.Position.SetPoint(9, 9, 9);
+  model.Current = 1;
+  const std::string world = WorldBytes(session);
+
+  dialogs.Queue(dir / "page.html");
+  ExportHtmlCommand(session, dialogs, nullptr);
+  EXPECT_TRUE(dialogs.Messages().empty());
+  ASSERT_EQ(dialogs.FileRequests().size(), 1u);
+  EXPECT_EQ(dialogs.FileRequests()[0].defaultExtension, ".html");
+  const std::string page = ReadFile(dir / "page.html");
+  EXPECT_NE(page.find("<html lang=\"en\">"), std::string::npos);
+  EXPECT_NE(page.find("<title>Ma &lt;maison&gt;</title>"), std::string::npos);
+  EXPECT_NE(page.find("\"play\":\"Play it\""), std::string::npos);
+  EXPECT_NE(page.find("\"animation\":\"Seconde\""), std::string::npos);
+  EXPECT_EQ(WorldBytes(session), world);
+  EXPECT_EQ(model.Current, 1);
+  EXPECT_EQ(cube.Position.X(), 9);
+  EXPECT_EQ(session.Undo().UndoCount(), 2u);
+}
+
 TEST_F(ExportCommandsTest, AFileThatCannotBeWrittenIsToldAndAnOldOneStays) {
   WriteFile(dir / "old.pov", "kept");
   std::filesystem::create_directory(dir / "scene.glsm");  // a folder where the file should go
@@ -85,6 +124,7 @@ TEST_F(ExportCommandsTest, AnExistingFileIsReplacedOnlyAfterYes) {
       {"scene.pov", [](EditorSession& s, Dialogs& d) { ExportPovCommand(s, d); }},
       {"scene.glsm", [](EditorSession& s, Dialogs& d) { ExportMeshCommand(s, d); }},
       {"scene.glb", [](EditorSession& s, Dialogs& d) { ExportGltfCommand(s, d, nullptr); }},
+      {"scene.html", [](EditorSession& s, Dialogs& d) { ExportHtmlCommand(s, d, nullptr); }},
       {"world.bjt", [](EditorSession& s, Dialogs& d) { EnregistreSous(s, d); }},
   };
   for (const Case& c : cases) {

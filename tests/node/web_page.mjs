@@ -1,0 +1,177 @@
+// The exported web page in a real browser (Debian's chromium, headless, software WebGL), opened
+// from file:// as a person opens a mailed page:
+// - the first picture of each example world matches `zelmor --render` of it at the same size;
+// - after seeking to a frame it matches `zelmor --render --animation A --frame F`; playing moves;
+// - the page logs no error, asks the network for nothing, and says so when WebGL is off.
+// usage: node web_page.mjs ZELMOR EXAMPLES_FOLDER WORK_FOLDER
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const [zelmor, examples, work] = process.argv.slice(2);
+const WIDTH = 320;
+const HEIGHT = 240;
+// Mean difference per colour channel (0-255) that two pictures of the same view stay under:
+// both draw the same triangles, but rasterise and blend edges a little differently.
+const SAME_VIEW = 6;
+
+fs.rmSync(work, { recursive: true, force: true });
+fs.mkdirSync(path.join(work, 'config'), { recursive: true });
+// No user options: the default background and language on both sides.
+const env = { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config') };
+const run = (args) => execFileSync(zelmor, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+
+let passed = 0;
+let failed = 0;
+function check(ok, what) {
+  if (ok) {
+    passed += 1;
+  } else {
+    failed += 1;
+    console.log(`FAILED: ${what}`);
+  }
+}
+
+const browserArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: browserArgs });
+const context = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1 });
+
+// Mean absolute difference per channel of two PNG pictures of the same size, measured in a
+// blank page of the browser (which decodes PNG).
+const scratch = await context.newPage();
+async function meanDifference(a, b) {
+  return scratch.evaluate(
+    async ([x, y]) => {
+      const pixels = async (png) => {
+        const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const g = canvas.getContext('2d');
+        g.drawImage(image, 0, 0);
+        return g.getImageData(0, 0, image.width, image.height);
+      };
+      const [p, q] = [await pixels(x), await pixels(y)];
+      if (p.width !== q.width || p.height !== q.height) return 255;
+      let sum = 0;
+      for (let i = 0; i < p.data.length; i += 4)
+        for (let c = 0; c < 3; ++c) sum += Math.abs(p.data[i + c] - q.data[i + c]);
+      return sum / (p.width * p.height * 3);
+    },
+    [a.toString('base64'), b.toString('base64')],
+  );
+}
+
+// Opens a page and records what it logs as errors and what it asks for besides itself.
+async function openPage(file, ctx = context) {
+  const page = await ctx.newPage();
+  const url = pathToFileURL(file).href;
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`error: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+  });
+  page.on('request', (r) => {
+    const u = r.url();
+    if (u !== url && !u.startsWith('data:') && !u.startsWith('blob:')) problems.push(`request: ${u}`);
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.zelmorPage && (window.zelmorPage.ready || window.zelmorPage.failed), null, {
+    timeout: 60000,
+  });
+  return { page, problems };
+}
+
+// The view alone: the bar and the line under it are hidden for the picture.
+async function viewPicture(page) {
+  await page.evaluate(() => {
+    for (const id of ['zelmor-ui', 'zelmor-made']) document.getElementById(id).style.visibility = 'hidden';
+  });
+  const shot = await page.screenshot();
+  await page.evaluate(() => {
+    for (const id of ['zelmor-ui', 'zelmor-made']) document.getElementById(id).style.visibility = '';
+  });
+  return shot;
+}
+
+async function pause(page) {
+  const play = page.locator('#zelmor-play');
+  if ((await play.count()) === 0) return;
+  const playing = await page.evaluate(() => document.getElementById('zelmor-play').textContent);
+  const texts = JSON.parse(await page.locator('#zelmor-data').textContent()).texts;
+  if (playing === texts.pause) await play.click();
+}
+
+// Drags nothing: sets the time bar as a person's drag ends on a value.
+async function seek(page, seconds) {
+  await page.locator('#zelmor-time').evaluate((bar, s) => {
+    bar.value = String(s);
+    bar.dispatchEvent(new Event('input', { bubbles: true }));
+    bar.dispatchEvent(new Event('change', { bubbles: true }));
+  }, seconds);
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+const worlds = fs.readdirSync(examples).filter((f) => /\.(bjt|anm)$/i.test(f));
+check(worlds.length > 0, `example worlds in ${examples}`);
+for (const world of worlds) {
+  const input = path.join(examples, world);
+  const stem = path.join(work, path.parse(world).name);
+  run(['--export-html', input, `${stem}.html`]);
+  run(['--render', input, `${stem}.png`, '--size', `${WIDTH}x${HEIGHT}`]);
+  const { page, problems } = await openPage(`${stem}.html`);
+  check(await page.evaluate(() => window.zelmorPage.ready), `${world}: the page shows the world`);
+  check((await page.title()) === path.parse(world).name, `${world}: the world's name is the title`);
+  await pause(page);
+  const animations = await page.evaluate(() => window.zelmorPage.animations);
+  if (animations.length > 0) await seek(page, 0);
+  const first = await viewPicture(page);
+  fs.writeFileSync(`${stem}-page.png`, first);
+  const difference = await meanDifference(first, fs.readFileSync(`${stem}.png`));
+  console.log(`${world}: first picture differs from the render by ${difference.toFixed(2)} on average`);
+  check(difference < SAME_VIEW, `${world}: first picture matches the render (${difference.toFixed(2)})`);
+
+  if (animations.length > 0) {
+    // A frame of the first animation that is not its first, and the render of that moment.
+    const a = animations[0];
+    const frame = Math.floor(a.frameStarts.length / 2);
+    run(['--render', input, `${stem}-frame.png`, '--size', `${WIDTH}x${HEIGHT}`, '--animation', a.name, '--frame', String(frame)]);
+    await page.locator('#zelmor-animation').selectOption({ label: a.name });
+    await pause(page);
+    await seek(page, a.frameStarts[frame]);
+    const seeked = await viewPicture(page);
+    fs.writeFileSync(`${stem}-frame-page.png`, seeked);
+    const d = await meanDifference(seeked, fs.readFileSync(`${stem}-frame.png`));
+    console.log(`${world}: frame ${frame} of "${a.name}" differs from the render by ${d.toFixed(2)}`);
+    check(d < SAME_VIEW, `${world}: frame ${frame} of "${a.name}" matches the render (${d.toFixed(2)})`);
+    check(d < (await meanDifference(first, fs.readFileSync(`${stem}-frame.png`))) || frame === 0,
+      `${world}: seeking changed the picture towards the frame`);
+
+    // Playing for a second moves the objects.
+    await page.locator('#zelmor-play').click();
+    const before = await viewPicture(page);
+    await page.waitForTimeout(1000);
+    const after = await viewPicture(page);
+    const moved = await meanDifference(before, after);
+    check(moved > 0.05, `${world}: playing for a second moves the objects (${moved.toFixed(3)})`);
+  }
+  check(problems.length === 0, `${world}: no error and no request beyond the page: ${problems.join('; ')}`);
+  await page.close();
+}
+
+// WebGL switched off: the page says so in its one line, and fails in no other way.
+{
+  const bare = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--disable-webgl', '--disable-3d-apis'] });
+  const ctx = await bare.newContext({ viewport: { width: WIDTH, height: HEIGHT } });
+  const file = path.join(work, `${path.parse(worlds[0]).name}.html`);
+  const { page, problems } = await openPage(file, ctx);
+  const expected = JSON.parse(await page.locator('#zelmor-data').textContent()).texts.noWebGL;
+  const message = page.locator('#zelmor-message');
+  check((await message.textContent()) === expected && (await message.isVisible()), 'without WebGL the page says so');
+  check(problems.length === 0, `without WebGL: no error: ${problems.join('; ')}`);
+  await bare.close();
+}
+
+await browser.close();
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
