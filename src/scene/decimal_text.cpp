@@ -1,21 +1,20 @@
 #include "scene/decimal_text.h"
 
+#include <limits>
 #include <system_error>
 
 namespace zelmor {
 
 namespace {
 
-// The digit's value, or more than 9 for any other character.
-unsigned DigitOf(char c) {
-  return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
 }
 
 // Powers of ten a float holds exactly (5^10 < 2^24).
 constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 constexpr int kMaxPower = 10;
-constexpr std::uint64_t kExactMantissa = 1u << 24;  // every integer below is a float
-constexpr int kSafeDigits = 18;                     // never more than a 64-bit integer holds
+constexpr std::uint32_t kExactMantissa = 1u << 24;  // every integer below is a float
 
 }  // namespace
 
@@ -25,31 +24,34 @@ std::from_chars_result ReadFloat(const char* first, const char* last, float& val
   const char* p = first;
   const bool negative = p != last && *p == '-';
   if (negative) ++p;
-  std::uint64_t mantissa = 0;
-  const char* const digitsStart = p;
-  for (unsigned d; p != last && (d = DigitOf(*p)) <= 9; ++p) mantissa = mantissa * 10 + d;
-  int digits = static_cast<int>(p - digitsStart);
-  int scale = 0;
-  if (p != last && *p == '.') {
-    const char* const fraction = ++p;
-    for (unsigned d; p != last && (d = DigitOf(*p)) <= 9; ++p) mantissa = mantissa * 10 + d;
-    scale = -static_cast<int>(p - fraction);
-    digits -= scale;
+  std::uint32_t mantissa = 0;
+  int digits = 0, scale = 0;
+  bool exact = true;
+  for (; p != last && IsDigit(*p); ++p, ++digits) {
+    mantissa = mantissa * 10 + static_cast<std::uint32_t>(*p - '0');
+    exact = exact && mantissa < kExactMantissa;
+    if (!exact) break;
   }
-  bool exact = digits > 0 && digits <= kSafeDigits && mantissa < kExactMantissa;
+  if (exact && p != last && *p == '.') {
+    for (++p; p != last && IsDigit(*p); ++p, ++digits, --scale) {
+      mantissa = mantissa * 10 + static_cast<std::uint32_t>(*p - '0');
+      exact = mantissa < kExactMantissa;
+      if (!exact) break;
+    }
+  }
   if (exact && p != last && (*p == 'e' || *p == 'E')) {
     const char* e = p + 1;
     const bool down = e != last && *e == '-';
     if (e != last && (*e == '-' || *e == '+')) ++e;
-    const char* const start = e;
     int exponent = 0;
-    for (unsigned d; e != last && (d = DigitOf(*e)) <= 9 && e - start < 4; ++e)
-      exponent = exponent * 10 + static_cast<int>(d);
-    exact = e != start && (e == last || DigitOf(*e) > 9);
+    const char* start = e;
+    for (; e != last && IsDigit(*e) && exponent < 1000; ++e) exponent = exponent * 10 + (*e - '0');
+    exact = e != start && (e == last || !IsDigit(*e));
     scale += down ? -exponent : exponent;
     p = e;
   }
-  if (!exact || scale < -kMaxPower || scale > kMaxPower) return std::from_chars(first, last, value);
+  if (!exact || digits == 0 || scale < -kMaxPower || scale > kMaxPower)
+    return std::from_chars(first, last, value);
   float result = static_cast<float>(mantissa);
   if (scale < 0) {
     result /= kPowers[-scale];
@@ -64,14 +66,20 @@ std::from_chars_result ReadInt64(const char* first, const char* last, std::int64
   const char* p = first;
   const bool negative = p != last && *p == '-';
   if (negative) ++p;
-  const char* const digitsStart = p;
+  if (p == last || !IsDigit(*p)) return {first, std::errc::invalid_argument};
+  // The magnitude of the most negative value is one more than that of the most positive.
+  const std::uint64_t limit =
+      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
   std::uint64_t magnitude = 0;
-  for (unsigned d; p != last && (d = DigitOf(*p)) <= 9 && p - digitsStart < kSafeDigits; ++p)
-    magnitude = magnitude * 10 + d;
-  if (p == digitsStart) return {first, std::errc::invalid_argument};
-  // Longer numbers may not fit: the general routine tells.
-  if (p != last && DigitOf(*p) <= 9) return std::from_chars(first, last, value);
-  value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  bool overflow = false;
+  for (; p != last && IsDigit(*p); ++p) {
+    const auto digit = static_cast<std::uint64_t>(*p - '0');
+    overflow = overflow || magnitude > (limit - digit) / 10;
+    if (!overflow) magnitude = magnitude * 10 + digit;
+  }
+  if (overflow) return {p, std::errc::result_out_of_range};
+  value =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
   return {p, std::errc()};
 }
 
