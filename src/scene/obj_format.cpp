@@ -11,7 +11,6 @@
 
 #include "base/file_error.h"
 #include "base/file_names.h"
-#include "scene/decimal_text.h"
 #include "scene/mesh_file_io.h"
 
 namespace zelmor {
@@ -70,7 +69,7 @@ class Lines {
     const char* start = first_;
     if (*start == '+') ++start;
     float value = 0;
-    const auto res = ReadFloat(start, last_, value);
+    const auto res = std::from_chars(start, last_, value);
     if (res.ec != std::errc() || (res.ptr != last_ && !IsBlank(*res.ptr)))
       Fail("bad number '" + std::string(Word().substr(0, 40)) + "'");
     first_ = res.ptr;
@@ -190,7 +189,7 @@ Corner ParseCorner(std::string_view token, const std::array<std::int64_t, 3>& de
   for (int k = 0;; ++k) {
     if (at != end && *at != '/') {
       std::int64_t index = 0;
-      const auto res = ReadInt64(at, end, index);
+      const auto res = std::from_chars(at, end, index);
       if (res.ec != std::errc() || (res.ptr != end && *res.ptr != '/'))
         lines.Fail("bad face corner " + Quoted(token));
       at = res.ptr;

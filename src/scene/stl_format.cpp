@@ -9,7 +9,6 @@
 
 #include "base/byte_io.h"
 #include "base/file_error.h"
-#include "scene/decimal_text.h"
 
 namespace zelmor {
 
@@ -159,7 +158,7 @@ class AsciiReader {
     const char* first = text_.data() + pos_;
     if (*first == '+') ++first;
     float value = 0;
-    const auto res = ReadFloat(first, end, value);
+    const auto res = std::from_chars(first, end, value);
     if (res.ec != std::errc() || (res.ptr != end && !IsSpace(*res.ptr)))
       Fail("bad number '" + std::string(Word().substr(0, 40)) + "'");
     pos_ = static_cast<std::size_t>(res.ptr - text_.data());
