@@ -10,6 +10,7 @@ packages=(
   libepoxy-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
+  assimp-utils  # the model readers' yardstick (bench/bench_mesh_readers.cpp)
   xvfb xauth openbox povray povray-includes
   shared-mime-info desktop-file-utils xdg-utils
   openbox xdotool x11-utils  # the user's guide's pictures (scripts/make_help_pictures.sh)

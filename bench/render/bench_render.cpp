@@ -1,8 +1,13 @@
 // A frame of the perspective view with 10,000 default cubes against one draw call of the same
 // 120,000 triangles from a single pre-transformed buffer, both drawn by the renderer into an
-// 800 x 600 offscreen target (Mesa llvmpipe here). Frame times are wall-clock: llvmpipe
+// 800 x 600 offscreen target (Mesa llvmpipe here); and the first picture of a world with every
+// kind of material, with and without the renderer's warm-up. Frame times are wall-clock: llvmpipe
 // rasterises on worker threads, and glFinish waits for them.
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -11,6 +16,7 @@
 #include "render/offscreen_context.h"
 #include "render/renderer.h"
 #include "scene/free_form.h"
+#include "scene/primitives.h"
 #include "world/main_scene.h"
 
 namespace zelmor {
@@ -137,6 +143,83 @@ void BM_CollectTenThousandCubes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CollectTenThousandCubes)->Unit(benchmark::kMillisecond);
+
+// Pictures handed out by name, without reading files.
+class PlainPictures final : public ImageLoader {
+ public:
+  std::optional<RgbaImage> Load(const std::filesystem::path& path) override {
+    const int width = path == "square" ? 64 : 90, height = path == "square" ? 64 : 50;
+    return RgbaImage{width, height,
+                     std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 180)};
+  }
+};
+
+// A world with every kind of material the renderer draws differently: plain, many equal small
+// shapes, see-through and additive, textured in each blending with box and spherical mapping.
+void AddEveryMaterialKind(MainScene& scene) {
+  scene.World().AddNewChild<TGLSphere>().ShowAxes = true;
+  for (int i = 0; i < 40; ++i)
+    scene.World().AddNewChild<TGLCube>().Position.SetPoint(static_cast<float>(i) * 0.1f, 1, 0);
+  float x = -3;
+  for (TBlendingMode blending :
+       {TBlendingMode::bmOpaque, TBlendingMode::bmTransparency, TBlendingMode::bmAdditive}) {
+    for (const char* picture : {"", "square", "odd"}) {
+      for (bool sphere : {false, true}) {
+        TGLSceneObject& object =
+            sphere ? static_cast<TGLSceneObject&>(scene.World().AddNewChild<TGLSphere>())
+                   : scene.World().AddNewChild<TGLCube>();
+        object.Position.SetPoint(x, -1, 0);
+        x += 0.4f;
+        object.Material.BlendingMode = blending;
+        object.Material.FrontProperties.Diffuse.a = 0.5f;
+        if (*picture) object.Material.Texture = {false, picture, TTextureMode::tmModulate, {}};
+      }
+    }
+  }
+}
+
+// The first picture of a world by a renderer made just before it, without (0) and after (1) its
+// warm-up; the time is the first picture's, the second picture's and the warm-up's are counters.
+// The driver may keep what it built on disk between runs: run with
+// MESA_SHADER_CACHE_DISABLE=true for a machine's first run.
+void BM_FirstPictureOfAWorld(benchmark::State& state) {
+  Bench& bench = Shared();
+  bench.context.MakeCurrent();
+  MainScene scene;
+  AddEveryMaterialKind(scene);
+  RenderOptions options = PerspectiveOptions(scene);
+  options.showGrid = true;
+  PlainPictures pictures;
+  double warmUp = 0, second = 0;
+  std::size_t built = 0;
+  const auto picture = [&](Renderer& renderer) {
+    const auto start = std::chrono::steady_clock::now();
+    renderer.Render(scene.Root(), scene.GLCamera_Perspective(), kWidth, kHeight, options);
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    Renderer renderer(&pictures);
+    if (state.range(0)) {
+      const auto start = std::chrono::steady_clock::now();
+      renderer.WarmUp();
+      warmUp += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.SetIterationTime(picture(renderer));
+    built += renderer.Stats().variantsBuilt;
+    second += picture(renderer);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["warm_up_ms"] = warmUp * 1e3 / n;
+  state.counters["second_picture_ms"] = second * 1e3 / n;
+  state.counters["variants_built"] = static_cast<double>(built) / n;
+}
+BENCHMARK(BM_FirstPictureOfAWorld)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace
 }  // namespace zelmor

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -40,9 +42,10 @@ struct SurfaceProgram {
       lightAmbient, fogOn, fog, fogColor, blended;
   GLint texture = -1, textureMode = -1, spherical = -1, shapeCenter = -1, shapeHalf = -1;
 
-  explicit SurfaceProgram(bool textured)
+  SurfaceProgram(bool textured, std::size_t& compiles)
       : program(textured ? "textured surface" : "surface", shaders::SurfaceVertex(textured),
                 shaders::SurfaceFragment(textured)) {
+    ++compiles;
     viewProjection = program.Uniform("uViewProjection");
     view = program.Uniform("uView");
     eye = program.Uniform("uEye");
@@ -66,6 +69,7 @@ struct SurfaceProgram {
 };
 
 struct LineProgram {
+  explicit LineProgram(std::size_t& compiles) { ++compiles; }
   GlProgram program{"line", shaders::LineVertex(), shaders::LineFragment()};
   GLint viewProjection = program.Uniform("uViewProjection");
   GLint view = program.Uniform("uView");
@@ -90,13 +94,39 @@ void CheckContext() {
                       reinterpret_cast<const char*>(version));
 }
 
+// The ways a program is drawn that a driver builds separately: vertex layout and blending.
+enum class Layout { Instanced, Merged, Lines };
+enum class Blend { Opaque, Alpha, Additive };
+
+// The pictures the warm-up draws with: one of a power-of-two size, one of another.
+class WarmUpPictures final : public ImageLoader {
+ public:
+  static constexpr const char* kSquare = "warm-up square";
+  static constexpr const char* kOdd = "warm-up odd";
+  std::optional<RgbaImage> Load(const std::filesystem::path& path) override {
+    const int width = path == kSquare ? 8 : 5, height = path == kSquare ? 8 : 3;
+    return RgbaImage{width, height,
+                     std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 255)};
+  }
+};
+
+Blend BlendOf(TBlendingMode mode, bool blendedPass) {
+  if (!blendedPass) return Blend::Opaque;
+  return mode == TBlendingMode::bmAdditive ? Blend::Additive : Blend::Alpha;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
   ImageLoader* images = nullptr;
-  SurfaceProgram plain{false};
-  SurfaceProgram textured{true};
-  LineProgram lines;
+  std::size_t programCompiles = 0;
+  SurfaceProgram plain{false, programCompiles};
+  SurfaceProgram textured{true, programCompiles};
+  LineProgram lines{programCompiles};
+  std::uint32_t variantsDrawn = 0;  // one bit per program, layout and blending
+  std::size_t variantsBuilt = 0;
+  std::size_t uploadsBefore = 0;  // by the warm-up
+  std::size_t rebuildsBefore = 0;
   GLuint instanceBuffer = 0;
   GLuint lineBuffer = 0;
   std::size_t instanceCapacity = 0;
@@ -117,6 +147,15 @@ struct Renderer::Impl {
   ~Impl() {
     GLuint names[2] = {instanceBuffer, lineBuffer};
     glDeleteBuffers(2, names);
+  }
+
+  void NoteVariant(const SurfaceProgram* program, Layout layout, Blend blend) {
+    const int p = program == &textured ? 1 : program == &plain ? 0 : 2;
+    const std::uint32_t bit =
+        1u << ((p * 3 + static_cast<int>(layout)) * 3 + static_cast<int>(blend));
+    if (variantsDrawn & bit) return;
+    variantsDrawn |= bit;
+    ++variantsBuilt;
   }
 
   void SetCommonUniforms(const SurfaceProgram& p, const FrameSetup& f) const {
@@ -168,7 +207,7 @@ struct Renderer::Impl {
           SetCommonUniforms(plain, setup);
           glUniform1i(plain.blended, 0);
         }
-        DrawMerged(batch);
+        DrawMerged(batch, BlendOf(batch.key.blending, blendedPass));
         continue;
       }
       const ShapeBufferCache::Buffers& buffers = shapes.Get(batch.mesh, frame);
@@ -216,13 +255,14 @@ struct Renderer::Impl {
                             Offset(base + offsetof(InstanceData, emission)));
       glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, Offset(0),
                               static_cast<GLsizei>(batch.instances.size()));
+      NoteVariant(&program, Layout::Instanced, BlendOf(batch.key.blending, blendedPass));
       ++last.drawCalls;
     }
     return firstInstance;
   }
 
   // A merged batch: world vertices with their colours, the model matrix the identity.
-  void DrawMerged(const SurfaceBatch& batch) {
+  void DrawMerged(const SurfaceBatch& batch, Blend blend) {
     const MergedBatchCache::Buffers& buffers = merged.Get(batch, frame);
     if (buffers.indexCount == 0) return;
     using Vertex = MergedBatchCache::Vertex;
@@ -244,30 +284,32 @@ struct Renderer::Impl {
                           Offset(offsetof(Vertex, emission)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indices);
     glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, Offset(0));
+    NoteVariant(&plain, Layout::Merged, blend);
     ++last.drawCalls;
     EnableInstanceArrays(true);
   }
 
-  void DrawLines(const FrameSetup& setup) {
-    if (list.lines.empty()) return;
+  void DrawLines(const FrameSetup& setup, const DrawList& drawn) {
+    if (drawn.lines.empty()) return;
     glUseProgram(lines.program.id());
     glUniformMatrix4fv(lines.viewProjection, 1, GL_FALSE, glm::value_ptr(setup.viewProjection));
     glUniformMatrix4fv(lines.view, 1, GL_FALSE, glm::value_ptr(setup.view));
     SetFog(lines.fogOn, lines.fog, lines.fogColor, setup);
     EnableInstanceArrays(false);
     glBindBuffer(GL_ARRAY_BUFFER, lineBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.lines.size() * sizeof(LineVertex)),
-                 list.lines.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(drawn.lines.size() * sizeof(LineVertex)),
+                 drawn.lines.data(), GL_STREAM_DRAW);
     glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(0));
     glVertexAttribPointer(kNormal, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
                           Offset(offsetof(LineVertex, color)));
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(list.lines.size()));
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(drawn.lines.size()));
+    NoteVariant(nullptr, Layout::Lines, Blend::Opaque);
     EnableInstanceArrays(true);
   }
 
-  void UploadInstances() {
+  void UploadInstances(const DrawList& drawn) {
     std::size_t total = 0;
-    for (const auto* batches : {&list.opaque, &list.blended})
+    for (const auto* batches : {&drawn.opaque, &drawn.blended})
       for (const SurfaceBatch& batch : *batches)
         if (!MergedBatchCache::Merges(batch)) total += batch.instances.size();
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -280,7 +322,7 @@ struct Renderer::Impl {
                    GL_STREAM_DRAW);
     }
     std::size_t offset = 0;
-    for (const auto* batches : {&list.opaque, &list.blended}) {
+    for (const auto* batches : {&drawn.opaque, &drawn.blended}) {
       for (const SurfaceBatch& batch : *batches) {
         if (MergedBatchCache::Merges(batch)) continue;
         const std::size_t bytes = batch.instances.size() * sizeof(InstanceData);
@@ -289,6 +331,134 @@ struct Renderer::Impl {
         offset += bytes;
       }
     }
+  }
+
+  // Draws a collected list into the bound framebuffer, background first.
+  void Draw(const FrameSetup& setup, int width, int height, const DrawList& drawn) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(setup.background.r, setup.background.g, setup.background.b, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Vertex arrays are not shared between contexts: one per frame keeps the renderer usable
+    // from every context of its share group.
+    GLuint vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kNormal);
+    EnableInstanceArrays(true);
+    glActiveTexture(GL_TEXTURE0);
+
+    UploadInstances(drawn);
+    std::size_t next = DrawBatches(drawn.opaque, 0, false, setup);
+    DrawLines(setup, drawn);
+    if (!drawn.blended.empty()) {
+      // Back to front, without writing depth so overlapping see-through objects all show.
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      DrawBatches(drawn.blended, next, true, setup);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+    }
+
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+  }
+
+  // Draws one triangle in every way a frame draws, into framebuffers of the formats the views
+  // and the offscreen pictures use, then lets go of all it made.
+  void WarmUp() {
+    GLint boundDraw = 0, boundRead = 0, boundRenderbuffer = 0, viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &boundDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &boundRead);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &boundRenderbuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    WarmUpPictures pictures;
+    DrawList drawn;
+    for (const char* name : {WarmUpPictures::kSquare, WarmUpPictures::kOdd}) {
+      drawn.textures.push_back({name, TTextureImageAlpha::tiaDefault});
+      textureNames.push_back(textures.Get(drawn.textures.back(), &pictures, frame));
+    }
+    auto triangle = std::make_shared<ShapeMesh>();
+    triangle->positions = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {0, 1, 0.5f}};
+    triangle->normals.assign(3, glm::vec3(0, 0, 1));
+    triangle->indices = {0, 1, 2};
+    const InstanceData instance{glm::mat4(1.0f), glm::vec4(1), glm::vec4(1), glm::vec4(0)};
+    for (TBlendingMode blending :
+         {TBlendingMode::bmOpaque, TBlendingMode::bmTransparency, TBlendingMode::bmAdditive}) {
+      auto& batches = blending == TBlendingMode::bmOpaque ? drawn.opaque : drawn.blended;
+      for (int texture = -1; texture < 2; ++texture) {
+        SurfaceKey key;
+        key.mesh = triangle.get();
+        key.texture = texture;
+        key.blending = blending;
+        batches.push_back({key, triangle, {instance}});
+      }
+    }
+    // As many of one shape as are drawn merged.
+    SurfaceBatch many{drawn.opaque.front().key, triangle, {instance}};
+    while (!MergedBatchCache::Merges(many) && many.instances.size() < 4096)
+      many.instances.push_back(instance);
+    drawn.opaque.push_back(std::move(many));
+    drawn.lines = {{glm::vec3(-1, 0, 0.5f), glm::vec4(1)}, {glm::vec3(1, 0, 0.5f), glm::vec4(1)}};
+
+    RenderOptions options;
+    FrameSetup setup{glm::mat4(1.0f), glm::mat4(1.0f), glm::vec4(0, 0, 1, 0), glm::vec4(0, 0, 0, 1),
+                     &options};
+    constexpr int kSize = 4;
+    // The views draw with depth and stencil, offscreen pictures with depth alone; drivers build
+    // separately for each.
+    for (GLenum depthFormat : {GL_DEPTH24_STENCIL8, GL_DEPTH_COMPONENT24}) {
+      GLuint renderbuffers[2] = {0, 0};
+      GLuint framebuffer = 0;
+      glGenRenderbuffers(2, renderbuffers);
+      glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+      glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+      glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, kSize, kSize);
+      glGenFramebuffers(1, &framebuffer);
+      glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                renderbuffers[0]);
+      glFramebufferRenderbuffer(
+          GL_FRAMEBUFFER,
+          depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+          GL_RENDERBUFFER, renderbuffers[1]);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        Draw(setup, kSize, kSize, drawn);
+        glFinish();  // the driver builds on its own threads too
+      }
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glDeleteFramebuffers(1, &framebuffer);
+      glDeleteRenderbuffers(2, renderbuffers);
+    }
+
+    // Nothing of the warm-up is kept or counted.
+    textureNames.clear();
+    textures.Clear();
+    shapes.Clear();
+    merged.Clear();
+    uploadsBefore = shapes.Uploads();
+    rebuildsBefore = merged.Rebuilds();
+    last = Statistics{};
+
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(boundDraw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(boundRead));
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(boundRenderbuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   }
 
   void Render(const TGLBaseSceneObject& root, const TGLCamera& camera, int width, int height,
@@ -313,46 +483,7 @@ struct Renderer::Impl {
     for (const TextureRequest& request : list.textures)
       textureNames.push_back(textures.Get(request, images, frame));
 
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(setup.background.r, setup.background.g, setup.background.b, 1.0f);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    // Vertex arrays are not shared between contexts: one per frame keeps the renderer usable
-    // from every context of its share group.
-    GLuint vertexArray = 0;
-    glGenVertexArrays(1, &vertexArray);
-    glBindVertexArray(vertexArray);
-    glEnableVertexAttribArray(kPosition);
-    glEnableVertexAttribArray(kNormal);
-    EnableInstanceArrays(true);
-    glActiveTexture(GL_TEXTURE0);
-
-    UploadInstances();
-    std::size_t next = DrawBatches(list.opaque, 0, false, setup);
-    DrawLines(setup);
-    if (!list.blended.empty()) {
-      // Back to front, without writing depth so overlapping see-through objects all show.
-      glEnable(GL_BLEND);
-      glDepthMask(GL_FALSE);
-      DrawBatches(list.blended, next, true, setup);
-      glDepthMask(GL_TRUE);
-      glDisable(GL_BLEND);
-    }
-
-    glBindVertexArray(0);
-    glDeleteVertexArrays(1, &vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
+    Draw(setup, width, height, list);
 
     last.instances = list.InstanceCount();
     last.lineVertices = list.lines.size();
@@ -376,6 +507,10 @@ void Renderer::SetImageLoader(ImageLoader* images) {
   impl_->images = images;
 }
 
+void Renderer::WarmUp() {
+  impl_->WarmUp();
+}
+
 void Renderer::Render(const TGLBaseSceneObject& sceneRoot, const TGLCamera& camera, int width,
                       int height, const RenderOptions& options) {
   impl_->Render(sceneRoot, camera, width, height, options);
@@ -394,9 +529,11 @@ void Renderer::ReleaseUnused() {
 Renderer::Statistics Renderer::Stats() const {
   Statistics s = impl_->last;
   s.shapeBuffers = impl_->shapes.Count();
-  s.shapeUploads = impl_->shapes.Uploads();
+  s.shapeUploads = impl_->shapes.Uploads() - impl_->uploadsBefore;
   s.textures = impl_->textures.Count();
-  s.mergedRebuilds = impl_->merged.Rebuilds();
+  s.mergedRebuilds = impl_->merged.Rebuilds() - impl_->rebuildsBefore;
+  s.programCompiles = impl_->programCompiles;
+  s.variantsBuilt = impl_->variantsBuilt;
   return s;
 }
 

@@ -33,6 +33,14 @@ class Renderer {
 
   void SetImageLoader(ImageLoader* images);
 
+  // The programs are compiled at construction, but a driver builds the machine code of a program
+  // for each way it is drawn (blending, vertex layout, textures, framebuffer formats) at its
+  // first draw, which made the first picture of a world with new kinds of objects slow. This
+  // draws every way the renderer draws once, into a small framebuffer of its own, so that no
+  // picture builds any. Call it once at start, with the context current; the framebuffer bound
+  // before is bound again.
+  void WarmUp();
+
   // Draws the visible part of the tree under sceneRoot as the camera sees it in a viewport of
   // width x height pixels (the whole bound framebuffer), background first.
   void Render(const TGLBaseSceneObject& sceneRoot, const TGLCamera& camera, int width, int height,
@@ -54,6 +62,11 @@ class Renderer {
     // Times a batch of many equal shapes was moved into world coordinates on the CPU again
     // (its objects moved or changed colour), since construction.
     std::size_t mergedRebuilds = 0;
+    // Shader programs compiled and linked since construction.
+    std::size_t programCompiles = 0;
+    // Ways of drawing (program, vertex layout, blending) drawn for the first time since
+    // construction: the driver builds each at its first draw (see WarmUp).
+    std::size_t variantsBuilt = 0;
   };
   Statistics Stats() const;
 

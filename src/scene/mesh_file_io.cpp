@@ -19,9 +19,13 @@ std::string ReadMeshFileBytes(const fs::path& path) {
   if (!fs::is_regular_file(status)) throw FileError(path.string(), "is not a regular file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw FileError(path.string(), "cannot be opened for reading");
-  std::string bytes;
+  // Straight into a string of the file's size; then whatever a growing file added since.
+  std::string bytes(static_cast<std::size_t>(fs::file_size(path, ec)), '\0');
+  if (ec) bytes.clear();
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
   char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+  while (in && (in.read(buffer, sizeof buffer) || in.gcount() > 0))
     bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw FileError(path.string(), "read error");
   return bytes;

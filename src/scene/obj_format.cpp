@@ -1,9 +1,10 @@
 #include "scene/obj_format.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -18,50 +19,60 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Splits text into lines and the words of each line, with its number for messages.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Splits text into lines and the words of each line, with its number for messages. Words are
+// separated by spaces, tabs and carriage returns; a '#' starts a comment to the end of the line.
 class Lines {
  public:
-  Lines(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+  Lines(std::string_view text, const std::string& file)
+      : next_(text.data()), end_(text.data() + text.size()), file_(file) {}
 
   // The next non-empty line without its comment; false at the end.
   bool Next() {
-    while (!text_.empty()) {
-      const auto eol = text_.find('\n');
-      line_ = text_.substr(0, eol);
-      text_.remove_prefix(eol == std::string_view::npos ? text_.size() : eol + 1);
+    while (next_ != end_) {
+      const auto* eol = static_cast<const char*>(std::memchr(next_, '\n', Size(next_, end_)));
+      first_ = next_;
+      last_ = eol ? eol : end_;
+      next_ = eol ? eol + 1 : end_;
       ++number_;
-      const auto hash = line_.find('#');
-      if (hash != std::string_view::npos) line_ = line_.substr(0, hash);
-      Trim();
-      if (!line_.empty()) return true;
+      if (const void* hash = std::memchr(first_, '#', Size(first_, last_)))
+        last_ = static_cast<const char*>(hash);
+      SkipBlanks();
+      while (last_ != first_ && IsBlank(last_[-1])) --last_;
+      if (first_ != last_) return true;
     }
     return false;
   }
 
   std::string_view Word() {
-    Trim();
-    const std::string_view word = line_.substr(0, line_.find_first_of(" \t\r"));
-    line_.remove_prefix(word.size());
-    return word;
+    SkipBlanks();
+    const char* start = first_;
+    while (first_ != last_ && !IsBlank(*first_)) ++first_;
+    return {start, Size(start, first_)};
   }
   std::string_view Rest() {
-    Trim();
-    return line_;
+    SkipBlanks();
+    return {first_, Size(first_, last_)};
   }
   bool AtEnd() {
-    Trim();
-    return line_.empty();
+    SkipBlanks();
+    return first_ == last_;
   }
 
   float Float() {
-    const std::string_view word = Word();
-    if (word.empty()) Fail("missing number");
+    SkipBlanks();
+    if (first_ == last_) Fail("missing number");
+    // Read in place: the number must be the whole word.
+    const char* start = first_;
+    if (*start == '+') ++start;
     float value = 0;
-    const char* first = word.data();
-    if (word.front() == '+') ++first;
-    const auto res = std::from_chars(first, word.data() + word.size(), value);
-    if (res.ec != std::errc() || res.ptr != word.data() + word.size())
-      Fail("bad number '" + std::string(word.substr(0, 40)) + "'");
+    const auto res = std::from_chars(start, last_, value);
+    if (res.ec != std::errc() || (res.ptr != last_ && !IsBlank(*res.ptr)))
+      Fail("bad number '" + std::string(Word().substr(0, 40)) + "'");
+    first_ = res.ptr;
     return value;
   }
 
@@ -70,16 +81,17 @@ class Lines {
   }
 
  private:
-  void Trim() {
-    while (!line_.empty() &&
-           (line_.front() == ' ' || line_.front() == '\t' || line_.front() == '\r'))
-      line_.remove_prefix(1);
-    while (!line_.empty() && (line_.back() == ' ' || line_.back() == '\t' || line_.back() == '\r'))
-      line_.remove_suffix(1);
+  static std::size_t Size(const char* from, const char* to) {
+    return static_cast<std::size_t>(to - from);
+  }
+  void SkipBlanks() {
+    while (first_ != last_ && IsBlank(*first_)) ++first_;
   }
 
-  std::string_view text_;
-  std::string_view line_;
+  const char* next_;  // the start of the line after this one
+  const char* end_;
+  const char* first_ = nullptr;  // what is left of this line
+  const char* last_ = nullptr;
   const std::string& file_;
   std::size_t number_ = 0;
 };
@@ -99,26 +111,63 @@ struct Corner {
   bool operator==(const Corner&) const = default;
 };
 
-struct CornerHash {
-  std::size_t operator()(const Corner& c) const {
-    std::size_t h = std::hash<std::int64_t>{}(c.v);
-    h = h * 1000003u ^ std::hash<std::int64_t>{}(c.vt);
-    return h * 1000003u ^ std::hash<std::int64_t>{}(c.vn);
+std::uint32_t HashOf(const Corner& c) {
+  std::uint64_t h = static_cast<std::uint64_t>(c.v) * 0x9E3779B97F4A7C15u;
+  h ^= static_cast<std::uint64_t>(c.vt) * 0xC2B2AE3D27D4EB4Fu;
+  h ^= static_cast<std::uint64_t>(c.vn) * 0x165667B19E3779F9u;
+  return static_cast<std::uint32_t>(h ^ (h >> 29) ^ (h >> 47));
+}
+
+// The distinct corners of a group in the order they first appear, found again by an open
+// addressing table of their indices (a node per corner costs more than the reading).
+class CornerSet {
+ public:
+  const std::vector<Corner>& corners() const { return corners_; }
+
+  std::uint32_t IndexOf(const Corner& c) {
+    if ((corners_.size() + 1) * 2 > slots_.size()) Grow();
+    const std::uint32_t hash = HashOf(c);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.index == kEmpty) {
+        slot = {static_cast<std::uint32_t>(corners_.size()), hash};
+        corners_.push_back(c);
+        return slot.index;
+      }
+      if (slot.hash == hash && corners_[slot.index] == c) return slot.index;
+    }
   }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    std::uint32_t index = kEmpty;
+    std::uint32_t hash = 0;
+  };
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.index == kEmpty) continue;
+      std::size_t at = slot.hash & mask;
+      while (slots_[at].index != kEmpty) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Corner> corners_;
+  std::vector<Slot> slots_;
 };
 
 // A group while it is read: its corners and triangles per material.
 struct Group {
   std::string name;
-  std::vector<Corner> corners;
-  std::unordered_map<Corner, std::uint32_t, CornerHash> cornerIndex;
+  CornerSet corners;
   std::vector<std::pair<std::string, std::vector<std::uint32_t>>> byMaterial;
 
-  std::uint32_t IndexOf(const Corner& c) {
-    const auto [it, added] = cornerIndex.try_emplace(c, static_cast<std::uint32_t>(corners.size()));
-    if (added) corners.push_back(c);
-    return it->second;
-  }
   std::vector<std::uint32_t>& Triangles(const std::string& material) {
     for (auto& [used, triangles] : byMaterial)
       if (used == material) return triangles;
@@ -126,55 +175,64 @@ struct Group {
   }
 };
 
+// A corner as messages quote it.
+std::string Quoted(std::string_view token) {
+  return "'" + std::string(token.substr(0, 40)) + "'";
+}
+
 // A face corner "v", "v/vt", "v//vn" or "v/vt/vn"; indices from 1, or negative from the last.
-Corner ParseCorner(std::string_view token, const std::array<std::size_t, 3>& defined,
+Corner ParseCorner(std::string_view token, const std::array<std::int64_t, 3>& defined,
                    Lines& lines) {
   std::int64_t parts[3] = {-1, -1, -1};
-  std::size_t at = 0;
-  for (int k = 0; k < 3; ++k) {
-    const auto slash = std::min(token.find('/', at), token.size());
-    const std::string_view number = token.substr(at, slash - at);
-    if (!number.empty()) {
+  const char* at = token.data();
+  const char* const end = at + token.size();
+  for (int k = 0;; ++k) {
+    if (at != end && *at != '/') {
       std::int64_t index = 0;
-      const auto res = std::from_chars(number.data(), number.data() + number.size(), index);
-      if (res.ec != std::errc() || res.ptr != number.data() + number.size())
-        lines.Fail("bad face corner '" + std::string(token.substr(0, 40)) + "'");
-      const auto count = static_cast<std::int64_t>(defined[k]);
-      if (index < 0) index += count + 1;
-      if (index < 1 || index > count)
-        lines.Fail("face corner '" + std::string(token.substr(0, 40)) +
-                   "' refers to an element not defined before it");
+      const auto res = std::from_chars(at, end, index);
+      if (res.ec != std::errc() || (res.ptr != end && *res.ptr != '/'))
+        lines.Fail("bad face corner " + Quoted(token));
+      at = res.ptr;
+      if (index < 0) index += defined[k] + 1;
+      if (index < 1 || index > defined[k])
+        lines.Fail("face corner " + Quoted(token) + " refers to an element not defined before it");
       parts[k] = index - 1;
     } else if (k == 0) {
-      lines.Fail("face corner '" + std::string(token.substr(0, 40)) + "' has no position");
+      lines.Fail("face corner " + Quoted(token) + " has no position");
     }
-    if (slash == token.size()) break;
-    at = slash + 1;
-    if (k == 2) lines.Fail("bad face corner '" + std::string(token.substr(0, 40)) + "'");
+    if (at == end) break;
+    ++at;  // the slash
+    if (k == 2) lines.Fail("bad face corner " + Quoted(token));
   }
   return {parts[0], parts[1], parts[2]};
 }
 
-MeshObject BuildObject(const Group& group, const std::vector<glm::vec3>& positions,
+// Takes the group's triangles.
+MeshObject BuildObject(Group& group, const std::vector<glm::vec3>& positions,
                        const std::vector<glm::vec2>& texCoords,
                        const std::vector<glm::vec3>& normals) {
   MeshObject object;
   object.name = group.name;
+  const std::vector<Corner>& corners = group.corners.corners();
   bool allNormals = true, anyTexCoord = false;
-  for (const Corner& c : group.corners) {
+  object.vertices.reserve(corners.size());
+  for (const Corner& c : corners) {
     object.vertices.push_back(positions[static_cast<std::size_t>(c.v)]);
     allNormals = allNormals && c.vn >= 0;
     anyTexCoord = anyTexCoord || c.vt >= 0;
   }
-  if (anyTexCoord)
-    for (const Corner& c : group.corners)
+  if (anyTexCoord) {
+    object.texCoords.reserve(corners.size());
+    for (const Corner& c : corners)
       object.texCoords.push_back(c.vt >= 0 ? texCoords[static_cast<std::size_t>(c.vt)]
                                            : glm::vec2(0));
-  for (const auto& [material, triangles] : group.byMaterial)
-    object.faceGroups.push_back({FaceGroupMode::Triangles, triangles, material});
+  }
+  for (auto& [material, triangles] : group.byMaterial)
+    object.faceGroups.push_back({FaceGroupMode::Triangles, std::move(triangles), material});
 
   if (allNormals) {
-    for (const Corner& c : group.corners)
+    object.normals.reserve(corners.size());
+    for (const Corner& c : corners)
       object.normals.push_back(normals[static_cast<std::size_t>(c.vn)]);
   } else {
     // Face normals weighted by area, summed at each vertex.
@@ -250,6 +308,8 @@ MeshData DecodeObj(std::string_view text, const fs::path& path, TGLMaterialLibra
   std::string material;
   std::vector<std::string> materialFiles;
   std::vector<std::uint32_t> polygon;
+  // The triangles of the current group and material, found again only when either changes.
+  std::vector<std::uint32_t>* triangles = nullptr;
 
   Lines lines(text, file);
   while (lines.Next()) {
@@ -259,33 +319,40 @@ MeshData DecodeObj(std::string_view text, const fs::path& path, TGLMaterialLibra
       const float y = lines.Float();
       const glm::vec3 v{x, y, lines.Float()};  // a w or a vertex colour may follow
       (key == "v" ? positions : normals).push_back(v);
-    } else if (key == "vt") {
-      const float u = lines.Float();
-      texCoords.emplace_back(u, lines.AtEnd() ? 0.0f : lines.Float());
     } else if (key == "f") {
-      const std::array<std::size_t, 3> defined{positions.size(), texCoords.size(), normals.size()};
+      const std::array<std::int64_t, 3> defined{static_cast<std::int64_t>(positions.size()),
+                                                static_cast<std::int64_t>(texCoords.size()),
+                                                static_cast<std::int64_t>(normals.size())};
       Group& group = groups[current];
       polygon.clear();
       while (!lines.AtEnd())
-        polygon.push_back(group.IndexOf(ParseCorner(lines.Word(), defined, lines)));
+        polygon.push_back(group.corners.IndexOf(ParseCorner(lines.Word(), defined, lines)));
       if (polygon.size() < 3) lines.Fail("a face needs at least three corners");
-      std::vector<std::uint32_t>& triangles = group.Triangles(material);
-      for (std::size_t i = 1; i + 1 < polygon.size(); ++i)
-        triangles.insert(triangles.end(), {polygon[0], polygon[i], polygon[i + 1]});
+      if (!triangles) triangles = &group.Triangles(material);
+      for (std::size_t i = 1; i + 1 < polygon.size(); ++i) {
+        triangles->push_back(polygon[0]);
+        triangles->push_back(polygon[i]);
+        triangles->push_back(polygon[i + 1]);
+      }
+    } else if (key == "vt") {
+      const float u = lines.Float();
+      texCoords.emplace_back(u, lines.AtEnd() ? 0.0f : lines.Float());
     } else if (key == "g" || key == "o") {
       const std::string name(lines.Rest());
       const auto [it, added] = groupByName.try_emplace(name, groups.size());
       if (added) groups.emplace_back().name = name;
       current = it->second;
+      triangles = nullptr;
     } else if (key == "usemtl") {
       material = lines.Rest();
+      triangles = nullptr;
     } else if (key == "mtllib") {
       while (!lines.AtEnd()) materialFiles.emplace_back(lines.Word());
     }
   }
 
   MeshData mesh;
-  for (const Group& group : groups)
+  for (Group& group : groups)
     if (!group.byMaterial.empty())
       mesh.objects.push_back(BuildObject(group, positions, texCoords, normals));
 

@@ -3,12 +3,12 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
 #include "base/byte_io.h"
 #include "base/file_error.h"
-#include "base/text.h"
 
 namespace zelmor {
 
@@ -48,15 +48,25 @@ MeshData DecodeBinary(std::string_view bytes) {
   const std::uint32_t count = LoadU32(bytes.substr(80));
   MeshData mesh;
   MeshObject& object = mesh.objects.emplace_back();
-  object.vertices.reserve(static_cast<std::size_t>(count) * 3);
-  object.normals.reserve(static_cast<std::size_t>(count) * 3);
-  for (std::uint32_t t = 0; t < count; ++t) {
+  std::vector<std::uint32_t>& indices = object.faceGroups.emplace_back().indices;
+  const std::size_t corners = static_cast<std::size_t>(count) * 3;
+  // Sized once and filled in place: a push per corner costs more than the copy.
+  object.vertices.resize(corners);
+  object.normals.resize(corners);
+  indices.resize(corners);
+  const char* facet = bytes.data() + kHeaderBytes;
+  for (std::size_t t = 0; t < count; ++t, facet += kTriangleBytes) {
     float values[12];
-    std::memcpy(values, bytes.data() + kHeaderBytes + t * kTriangleBytes, sizeof values);
-    const glm::vec3 corners[3] = {{values[3], values[4], values[5]},
-                                  {values[6], values[7], values[8]},
-                                  {values[9], values[10], values[11]}};
-    AddFacet(object, {values[0], values[1], values[2]}, corners);
+    std::memcpy(values, facet, sizeof values);
+    glm::vec3* corner = &object.vertices[t * 3];
+    corner[0] = {values[3], values[4], values[5]};
+    corner[1] = {values[6], values[7], values[8]};
+    corner[2] = {values[9], values[10], values[11]};
+    const glm::vec3 n = FacetNormal({values[0], values[1], values[2]}, corner);
+    for (std::size_t k = 0; k < 3; ++k) {
+      object.normals[t * 3 + k] = n;
+      indices[t * 3 + k] = static_cast<std::uint32_t>(t * 3 + k);
+    }
   }
   return mesh;
 }
@@ -117,9 +127,14 @@ class AsciiReader {
     while (!AtEnd() && !IsSpace(text_[pos_])) ++pos_;
     return text_.substr(start, pos_ - start);
   }
-  // Keywords in any case, as some exporters write them in capitals.
+  // Keywords in any case, as some exporters write them in capitals. The keywords are lower-case
+  // letters: setting the case bit of a letter of the word gives the lower-case letter and no
+  // other character gives one.
   static bool Is(std::string_view word, std::string_view keyword) {
-    return SameTextNoCase(word, keyword);
+    if (word.size() != keyword.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if ((word[i] | 0x20) != keyword[i]) return false;
+    return true;
   }
   void Expect(std::string_view keyword) {
     const std::string_view word = Word();
@@ -135,14 +150,18 @@ class AsciiReader {
     while (!rest.empty() && IsSpace(rest.back())) rest.remove_suffix(1);
     return std::string(rest);
   }
+  // Read in place: the number must be the whole word.
   float Number() {
-    const std::string_view word = Word();
+    SkipSpace();
+    if (AtEnd()) Fail("unexpected end of file");
+    const char* const end = text_.data() + text_.size();
+    const char* first = text_.data() + pos_;
+    if (*first == '+') ++first;
     float value = 0;
-    const char* first = word.data();
-    if (!word.empty() && word.front() == '+') ++first;
-    const auto res = std::from_chars(first, word.data() + word.size(), value);
-    if (res.ec != std::errc() || res.ptr != word.data() + word.size())
-      Fail("bad number '" + std::string(word.substr(0, 40)) + "'");
+    const auto res = std::from_chars(first, end, value);
+    if (res.ec != std::errc() || (res.ptr != end && !IsSpace(*res.ptr)))
+      Fail("bad number '" + std::string(Word().substr(0, 40)) + "'");
+    pos_ = static_cast<std::size_t>(res.ptr - text_.data());
     return value;
   }
   glm::vec3 Vector() {

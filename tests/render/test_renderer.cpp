@@ -365,5 +365,88 @@ TEST_F(SceneRender, OrthographicViewsDrawTheirCamerasPicture) {
   EXPECT_GT(At(kCx, kCy).r, At(kCx, kCy).g + 15);
 }
 
+// Every kind of material the renderer draws differently: plain, many of one small shape,
+// see-through, additive, textured (box and spherical mapping, a picture of power-of-two size and
+// one of another) in each blending, the grid and an object's axes.
+void AddEveryMaterialKind(MainScene& scene, MapImageLoader& loader) {
+  const auto picture = [](int width, int height) {
+    RgbaImage image{width, height, {}};
+    image.pixels.assign(static_cast<std::size_t>(width * height * 4), 200);
+    return image;
+  };
+  loader.images["/pictures/square.bmp"] = picture(8, 8);
+  loader.images["/pictures/odd.bmp"] = picture(5, 3);
+  scene.World().AddNewChild<TGLSphere>().ShowAxes = true;
+  for (int i = 0; i < 40; ++i)
+    scene.World().AddNewChild<TGLCube>().Position.SetPoint(static_cast<float>(i) * 0.1f, 1, 0);
+  const struct {
+    TBlendingMode blending;
+    const char* picture;
+    TTextureMode mode;
+  } kinds[] = {
+      {TBlendingMode::bmTransparency, nullptr, TTextureMode::tmDecal},
+      {TBlendingMode::bmAdditive, nullptr, TTextureMode::tmDecal},
+      {TBlendingMode::bmOpaque, "/pictures/square.bmp", TTextureMode::tmDecal},
+      {TBlendingMode::bmOpaque, "/pictures/odd.bmp", TTextureMode::tmModulate},
+      {TBlendingMode::bmTransparency, "/pictures/square.bmp", TTextureMode::tmBlend},
+      {TBlendingMode::bmAdditive, "/pictures/odd.bmp", TTextureMode::tmReplace},
+  };
+  float x = -3;
+  for (const auto& kind : kinds) {
+    for (bool sphere : {false, true}) {
+      TGLSceneObject& object =
+          sphere ? static_cast<TGLSceneObject&>(scene.World().AddNewChild<TGLSphere>())
+                 : scene.World().AddNewChild<TGLCube>();
+      object.Position.SetPoint(x, -1, 0);
+      x += 0.6f;
+      object.Material.BlendingMode = kind.blending;
+      object.Material.FrontProperties.Diffuse.a = 0.5f;
+      if (kind.picture) object.Material.Texture = {false, kind.picture, kind.mode, {}};
+    }
+  }
+}
+
+TEST_F(SceneRender, AfterTheWarmUpTheFirstPictureOfEveryMaterialKindBuildsNothing) {
+  AddEveryMaterialKind(scene, *loader_);
+  RenderOptions options = Perspective();
+  options.showGrid = true;
+
+  // Without the warm-up, the first picture builds the ways it draws.
+  Renderer cold(loader_.get());
+  context_->RenderToImage(cold, scene.Root(), scene.GLCamera_Perspective(), options);
+  const auto drawnCold = cold.Stats();
+  EXPECT_EQ(drawnCold.variantsBuilt, 8u);
+
+  Renderer warm(loader_.get());
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+  warm.WarmUp();
+  GLint after = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &after);
+  EXPECT_EQ(after, framebuffer);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  const auto warmedUp = warm.Stats();
+  EXPECT_EQ(warmedUp.programCompiles, 3u);
+  EXPECT_GE(warmedUp.variantsBuilt, drawnCold.variantsBuilt);
+  // The warm-up leaves nothing behind that the statistics would show.
+  EXPECT_EQ(warmedUp.shapeBuffers, 0u);
+  EXPECT_EQ(warmedUp.shapeUploads, 0u);
+  EXPECT_EQ(warmedUp.textures, 0u);
+  EXPECT_EQ(warmedUp.mergedRebuilds, 0u);
+
+  for (int frame = 0; frame < 2; ++frame) {
+    pixels_ = context_->RenderToImage(warm, scene.Root(), scene.GLCamera_Perspective(), options);
+    const auto drawn = warm.Stats();
+    EXPECT_EQ(drawn.programCompiles, 3u);
+    EXPECT_EQ(drawn.variantsBuilt, warmedUp.variantsBuilt);
+    EXPECT_EQ(drawn.drawCalls, drawnCold.drawCalls);
+    EXPECT_EQ(drawn.textures, 2u);
+    EXPECT_GT(drawn.lineVertices, 0u);
+  }
+  // The warmed-up renderer draws the same picture as the other.
+  EXPECT_EQ(pixels_,
+            context_->RenderToImage(cold, scene.Root(), scene.GLCamera_Perspective(), options));
+}
+
 }  // namespace
 }  // namespace zelmor::test
