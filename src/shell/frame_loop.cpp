@@ -69,7 +69,7 @@ void FrameLoop::Progress(double /*deltaTime*/, double newTime) {
   }
   lastFrameTime_ = newTime;
   if (lastFrameTime_ - tipTime_ > 10) ShowNextTip();
-  if (lastFrameTime_ - fpsTime_ > 1) {
+  if (lastFrameTime_ - fpsTime_ > frameRatePeriod_) {
     // At rest the caption keeps the last rate it showed.
     if (perspective && perspective->FramesDrawn() > 0) {
       host_.ShowCaption(QString::fromStdString(

@@ -90,6 +90,9 @@ class FrameLoop {
   double LastFrameTime() const { return lastFrameTime_; }
   double TipTime() const { return tipTime_; }
   double FpsTime() const { return fpsTime_; }
+  // How often the caption shows the frame rate, in seconds (each showing starts the count
+  // again).
+  void SetFrameRatePeriod(double seconds) { frameRatePeriod_ = seconds; }
   // Passes started while another ran (they do nothing).
   int NestedFrames() const { return nestedFrames_; }
 
@@ -108,6 +111,7 @@ class FrameLoop {
   double lastFrameTime_ = 0;
   double tipTime_ = 0;
   double fpsTime_ = 0;
+  double frameRatePeriod_ = 1;
   int nestedFrames_ = 0;
   double lastTick_ = 0;
   bool inFrame_ = false;

@@ -31,16 +31,16 @@
 namespace zelmor {
 
 MainStrip::MainStrip(QWidget& window, EditorSession& session) : window_(window), session_(session) {
-  BuildPanels();
+  BuildToolbarPanel();
 }
 
 MainStrip::~MainStrip() {
   // The chooser's model goes before the combo box that shows it.
-  objectChooser_->setModel(new QStringListModel(objectChooser_));
+  if (objectChooser_) objectChooser_->setModel(new QStringListModel(objectChooser_));
   chooser_.reset();
 }
 
-void MainStrip::BuildPanels() {
+void MainStrip::BuildToolbarPanel() {
   auto* layout = new QVBoxLayout(&window_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -63,7 +63,9 @@ void MainStrip::BuildPanels() {
   barLayout->addStretch(1);
   barLayout->addWidget(helpToolbar_);
   layout->addWidget(toolbarPanel_);
+}
 
+void MainStrip::BuildLowerPanel() {
   auto* lowerPanel = new QWidget(&window_);
   lowerPanel->setObjectName(QStringLiteral("Panel1"));
   lowerPanel->setFixedHeight(36);
@@ -121,6 +123,7 @@ void MainStrip::BuildPanels() {
   tipsLayout->addWidget(tipsLine_, 1);
   tipsLayout->addWidget(tipsImage_);
   panelLayout->addWidget(tipsPanel, 1);
+  auto* layout = static_cast<QVBoxLayout*>(window_.layout());
   layout->addWidget(lowerPanel);
   layout->addStretch(1);
 
@@ -163,6 +166,9 @@ void MainStrip::Build(MainController& controller) {
   AddButtons(*helpToolbar_, HelpToolbarRows(), controller);
   undoButton_ = Button("ToolButton_Annuler");
   redoButton_ = Button("ToolButton_Refaire");
+  // After the buttons: the window's keyboard focus goes to the first of them, not to the object
+  // chooser, whose focus makes the editor rest.
+  BuildLowerPanel();
 }
 
 void MainStrip::AddButtons(QToolBar& bar, std::span<const ButtonRow> rows,

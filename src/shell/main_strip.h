@@ -31,7 +31,7 @@ class ScenePopupMenu;
 // MainWindowHost.
 class MainStrip final : public QObject, public MainWindowHost {
  public:
-  // Builds the strip's panels into `window`; the buttons and menus come with Build.
+  // Builds the toolbars' panel into `window`; the buttons, menus and the rest come with Build.
   MainStrip(QWidget& window, EditorSession& session);
   ~MainStrip() override;
 
@@ -65,7 +65,8 @@ class MainStrip final : public QObject, public MainWindowHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildPanels();
+  void BuildToolbarPanel();
+  void BuildLowerPanel();
   void AddButtons(QToolBar& bar, std::span<const ButtonRow> rows, MainController& controller);
   QToolButton* AddButton(QToolBar& bar, const char* name, int image, bool checkable);
   void AddItems(QMenu& menu, std::span<const ItemRow> rows, MainController& controller);
