@@ -43,12 +43,13 @@ class Host : public AnimationWindowHost {
   TPlacement& PlaceAnim() override { return place; }
   void ToolButton_AnimClick() override {}
   void SetAnimButton(bool) override {}
-  void SetPlaying(bool) override {}
+  AnimationPlayback& Playback() override { return playback; }
 
   EditorSession session;
   SilentDialogs dialogs;
   std::vector<QIcon> images;
   TPlacement place;
+  AnimationPlayback playback;
 };
 
 // The world and the model, made without history (as an open would).
@@ -197,7 +198,7 @@ void BM_PlaybackTick(benchmark::State& state) {
   form.show();
   form.Rebuild();
   QApplication::processEvents();
-  form.PlayStop(true);
+  host.playback.PlayStop(host.session, true);
   QApplication::processEvents();
   TObjAnimations& model = Write(host.session).Animations();
   const bool newAnimation = state.range(0) != 0;
@@ -211,7 +212,7 @@ void BM_PlaybackTick(benchmark::State& state) {
     form.FollowPlayback(previous);
     QApplication::processEvents();
   }
-  form.PlayStop(false);
+  host.playback.PlayStop(host.session, false);
   QApplication::processEvents();
 }
 BENCHMARK(BM_PlaybackTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -367,6 +367,19 @@ void ArreteLecture(EditorSession& session) {
   Write(session).Animations().Expand();
 }
 
+void AnimationPlayback::PlayStop(EditorSession& session, bool play) {
+  BusyGuard busy(session);
+  const bool changed = play != playing_;
+  if (changed) {
+    playing_ = play;
+    if (play)
+      DemarreLecture(session);
+    else
+      ArreteLecture(session);
+  }
+  if (shown_) shown_(changed);
+}
+
 void ChangeVitesseLecture(EditorSession& session, float speed) {
   Write(session).Animations().SetSpeed(speed);
 }

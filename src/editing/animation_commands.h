@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "animation/obj_animations.h"
 #include "editing/editor_session.h"
@@ -49,6 +51,23 @@ void SelectionneNoeud(EditorSession& session, AnimationNode node, bool playing);
 void DemarreLecture(EditorSession& session);
 // Stop: full frames again; the world stays where the last tick left it.
 void ArreteLecture(EditorSession& session);
+// Whether the animation window plays. Its play and stop buttons, its closing and a rebuild of its
+// tree change it only through PlayStop; the frame loop advances the player while it runs.
+class AnimationPlayback {
+ public:
+  bool Playing() const { return playing_; }
+  // Play or stop, as one busy step: play compacts the frames (DemarreLecture), stop expands them
+  // again (ArreteLecture). Playback already so changes nothing, but the window is told all the
+  // same, so its buttons show the state whichever was clicked.
+  void PlayStop(EditorSession& session, bool play);
+  // The window that shows the state; told after each PlayStop whether playback changed. One at a
+  // time; an empty one stops the telling.
+  void Listen(std::function<void(bool changed)> shown) { shown_ = std::move(shown); }
+
+ private:
+  bool playing_ = false;
+  std::function<void(bool)> shown_;
+};
 // The speed bar: every animation plays at this speed from now on.
 void ChangeVitesseLecture(EditorSession& session, float speed);
 // One tick at `now` seconds (the frame loop's clock); a tick that moved the world announces its

@@ -6,6 +6,7 @@
 
 namespace zelmor {
 
+class AnimationPlayback;
 class Dialogs;
 class EditorSession;
 struct TPlacement;
@@ -28,8 +29,8 @@ class AnimationWindowHost {
   virtual void ToolButton_AnimClick() = 0;
   // Puts the main window's animation button down or up.
   virtual void SetAnimButton(bool down) = 0;
-  // Playback runs (the frame loop advances it while the window is shown).
-  virtual void SetPlaying(bool playing) = 0;
+  // Whether playback runs (the frame loop advances it while the window is shown).
+  virtual AnimationPlayback& Playback() = 0;
 };
 
 }  // namespace zelmor

@@ -100,6 +100,7 @@ TForm_Anim::TForm_Anim(AnimationWindowHost& host)
   session_.Events().Subscribe(*this);
   model_ = std::make_unique<AnimationTreeModel>(session_);
   BuildWidgets();
+  host_.Playback().Listen([this](bool changed) { ShowPlayback(changed); });
   SpeedChanged(0);
   ApplyLanguage();
   const TPlacement& place = host_.PlaceAnim();
@@ -109,6 +110,7 @@ TForm_Anim::TForm_Anim(AnimationWindowHost& host)
 }
 
 TForm_Anim::~TForm_Anim() {
+  host_.Playback().Listen(nullptr);
   session_.Events().Unsubscribe(*this);
   tree_->setModel(nullptr);
 }
@@ -157,14 +159,16 @@ void TForm_Anim::BuildWidgets() {
   group->addButton(lecture_);
   group->addButton(stop_);
   group->setExclusive(true);
-  connect(lecture_, &QToolButton::clicked, this, [this] { PlayStop(true); });
-  connect(stop_, &QToolButton::clicked, this, [this] { PlayStop(false); });
+  connect(lecture_, &QToolButton::clicked, this,
+          [this] { host_.Playback().PlayStop(session_, true); });
+  connect(stop_, &QToolButton::clicked, this,
+          [this] { host_.Playback().PlayStop(session_, false); });
   toolBar3_->addSeparator();
   ajouteFrame_ = AddButton("ToolButton_AjouteFrame", 16, false);
   connect(ajouteFrame_, &QToolButton::clicked, this, [this] { AjouteFrame(session_); });
   metAJourFrame_ = AddButton("ToolButton_MetAJourFrame", 17, false);
   connect(metAJourFrame_, &QToolButton::clicked, this, [this] {
-    if (!playing_) MetAJourFrame(session_);
+    if (!Playing()) MetAJourFrame(session_);
   });
   SetButtonSize(46);
 
@@ -181,7 +185,7 @@ void TForm_Anim::BuildWidgets() {
   tree_->setDefaultDropAction(Qt::MoveAction);
   tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-  tree_->AcceptsDrag = [this] { return !playing_; };
+  tree_->AcceptsDrag = [this] { return !Playing(); };
   tree_->Dropped = [this](QPoint at) { DropAt(at); };
   tree_->installEventFilter(this);
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -193,7 +197,7 @@ void TForm_Anim::BuildWidgets() {
   AddItem("PMTV_NouvelleAnimation", [this] { NouvelleAnimation(session_); });
   AddItem("PMTV_AjouteFrame", [this] { AjouteFrame(session_); });
   AddItem("PMTV_MetAJourFrame", [this] {
-    if (!playing_) MetAJourFrame(session_);
+    if (!Playing()) MetAJourFrame(session_);
   });
   popup_->addSeparator();
   AddItem("PMTV_Suivante", [this] { ChoisirSuivante(session_, host_.UserDialogs()); });
@@ -215,7 +219,7 @@ void TForm_Anim::BuildWidgets() {
   AddItem("PMTV_DvelopperTout", [this] { ExpandAnimations(); });
   AddItem("PMTV_RduitTout", [this] { tree_->collapseAll(); });
   connect(tree_, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
-    if (playing_) return;
+    if (Playing()) return;
     PreparePopup(at);
     popup_->popup(tree_->viewport()->mapToGlobal(at));
   });
@@ -340,7 +344,7 @@ void TForm_Anim::closeEvent(QCloseEvent* event) {
   if (isMinimized() || isMaximized()) showNormal();
   host_.SetAnimButton(false);
   host_.PlaceAnim().Visible = false;
-  PlayStop(false);
+  host_.Playback().PlayStop(session_, false);
   // Hidden, not destroyed.
   event->accept();
 }
@@ -349,10 +353,10 @@ bool TForm_Anim::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tree_ && event->type() == QEvent::KeyPress && !tree_->Editing()) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Space) {
-      PlayStop(!playing_);
+      host_.Playback().PlayStop(session_, !Playing());
       return true;
     }
-    if (key == Qt::Key_Delete && !playing_) {
+    if (key == Qt::Key_Delete && !Playing()) {
       Supprimer(session_, host_.UserDialogs());
       return true;
     }
@@ -365,27 +369,20 @@ bool TForm_Anim::TreeHasFocus() const {
   return focus && (focus == tree_ || tree_->isAncestorOf(focus));
 }
 
-void TForm_Anim::PlayStop(bool play) {
-  BusyGuard busy(session_);
-  if (play == playing_) {
-    // The buttons show the state, whichever was clicked.
-    lecture_->setChecked(playing_);
-    stop_->setChecked(!playing_);
-    return;
-  }
-  playing_ = play;
-  host_.SetPlaying(play);
+bool TForm_Anim::Playing() const {
+  return host_.Playback().Playing();
+}
+
+void TForm_Anim::ShowPlayback(bool changed) {
+  const bool play = Playing();
+  // The buttons show the state, whichever was clicked.
   lecture_->setChecked(play);
   stop_->setChecked(!play);
+  if (!changed) return;
   tree_->setEditTriggers(play ? QAbstractItemView::NoEditTriggers
                               : QAbstractItemView::EditKeyPressed |
                                     QAbstractItemView::SelectedClicked);
-  if (play) {
-    tree_->collapseAll();
-    DemarreLecture(session_);
-  } else {
-    ArreteLecture(session_);
-  }
+  if (play) tree_->collapseAll();
   ajouteFrame_->setEnabled(!play);
   metAJourFrame_->setEnabled(!play);
   ShowPosition();
@@ -402,7 +399,7 @@ void TForm_Anim::ShowPosition() {
   int a = -1;
   int f = -1;
   const TObjAnimations& model = session_.Animations();
-  if (playing_) {
+  if (Playing()) {
     const TObjActuel actuel = model.GetActuel();
     a = actuel.Animation;
     f = actuel.Frame;
@@ -416,7 +413,7 @@ void TForm_Anim::ShowPosition() {
 
 void TForm_Anim::Rebuild() {
   BusyGuard busy(session_);
-  PlayStop(false);
+  host_.Playback().PlayStop(session_, false);
   ExpandAnimations();
   const TObjAnimations& model = session_.Animations();
   // The first node, without moving the world to its frame.
@@ -472,8 +469,8 @@ void TForm_Anim::FollowCursor() {
   const QModelIndex index = model_->IndexOf(session_.AnimationCursor());
   ++following_;
   if (index.isValid()) {
-    if (index.parent().isValid() && !playing_) tree_->expand(index.parent());
-    if (!playing_) {
+    if (index.parent().isValid() && !Playing()) tree_->expand(index.parent());
+    if (!Playing()) {
       tree_->setCurrentIndex(index);
       tree_->scrollTo(index);
     } else {
@@ -500,7 +497,7 @@ void TForm_Anim::TreeSelectionChanged(const QModelIndex& current) {
   // A tree of fewer than two nodes has nothing to choose between.
   const int rows = model_->rowCount();
   if (rows == 0 || (rows == 1 && model_->rowCount(model_->index(0, 0)) == 0)) return;
-  SelectionneNoeud(session_, node, playing_);
+  SelectionneNoeud(session_, node, Playing());
   ShowPosition();
 }
 
@@ -527,7 +524,7 @@ void TForm_Anim::PreparePopup(QPoint at) {
 }
 
 void TForm_Anim::DropAt(QPoint at) {
-  if (playing_) return;
+  if (Playing()) return;
   const QModelIndex index = tree_->indexAt(at);
   // On a node's image or text or to its left; not to the right of its text.
   if (!index.isValid() || at.x() > tree_->NodeRect(index).right()) return;

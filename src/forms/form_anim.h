@@ -70,11 +70,9 @@ class TForm_Anim : public QWidget, public ChangeListener {
   void SelectAnimationNode(int n);
   // After a playback tick: the tree follows the playing animation.
   void FollowPlayback(int previousAnimation);
-  bool Playing() const { return playing_; }
+  bool Playing() const;
   // The tree (or its name editor) has the keyboard: keys there are the tree's.
   bool TreeHasFocus() const;
-  // The play and stop buttons' handler.
-  void PlayStop(bool play);
   void SetButtonSize(int size);
   AnimationTreeModel& TreeModel() { return *model_; }
   QTreeView& TreeView1() { return *tree_; }
@@ -100,6 +98,9 @@ class TForm_Anim : public QWidget, public ChangeListener {
 
  private:
   void BuildWidgets();
+  // Playback started or stopped (or a play or stop that changed nothing): the buttons and the
+  // tree show it.
+  void ShowPlayback(bool changed);
   QToolButton* AddButton(const char* name, int image, bool checkable);
   QAction* AddItem(const char* name, std::function<void()> command);
   void ApplyImages();
@@ -137,7 +138,6 @@ class TForm_Anim : public QWidget, public ChangeListener {
   QLabel* panel1_ = nullptr;
   QLabel* time_ = nullptr;
   QMenu* popup_ = nullptr;
-  bool playing_ = false;
   int following_ = 0;
   bool changing_ = false;
   bool rebuildPending_ = false;

@@ -6,9 +6,9 @@
 #include <QMenu>
 
 #include "editing/clipboard_commands.h"
+#include "editing/editor_session.h"
 #include "editing/group_commands.h"
 #include "editing/scene_commands.h"
-#include "shell/main_window.h"
 
 namespace zelmor {
 
@@ -21,7 +21,9 @@ bool PictureReadable(const std::filesystem::path& file) {
 
 }  // namespace
 
-ScenePopupMenu::ScenePopupMenu(TFObjet& window) : QObject(&window), window_(window) {
+ScenePopupMenu::ScenePopupMenu(QWidget& window, EditorSession& session, Dialogs& userDialogs,
+                               SceneMenuCommands commands)
+    : QObject(&window), session_(session), dialogs_(userDialogs), commands_(std::move(commands)) {
   menu_ = new QMenu(&window);
   menu_->setObjectName(QStringLiteral("PopupMenu_Scene"));
   auto named = [this](const char* name) {
@@ -41,22 +43,20 @@ ScenePopupMenu::ScenePopupMenu(TFObjet& window) : QObject(&window), window_(wind
     action->setShortcutContext(Qt::ApplicationShortcut);
     window.addAction(action);
   }
-  connect(undo_, &QAction::triggered, this, [this] { window_.UndoClick(); });
-  connect(redo_, &QAction::triggered, this, [this] { window_.RedoClick(); });
+  connect(undo_, &QAction::triggered, this, [this] { commands_.Undo(); });
+  connect(redo_, &QAction::triggered, this, [this] { commands_.Redo(); });
   menu_->addSeparator();
   connect(named("mnCouleurFond"), &QAction::triggered, this,
-          [this] { window_.mnCouleurFondClick(); });
+          [this] { commands_.BackgroundColour(); });
   grid_ = named("mnGrille");
   grid_->setCheckable(true);
   grid_->setChecked(true);
-  connect(grid_, &QAction::triggered, this, [this] { window_.mnGrilleClick(); });
+  connect(grid_, &QAction::triggered, this, [this] { commands_.Grid(); });
 
-  EditorSession& s = window.Session();
-  auto dialogs = [this]() -> Dialogs& { return window_.UserDialogs(); };
+  EditorSession& s = session_;
+  auto dialogs = [this]() -> Dialogs& { return dialogs_; };
   menu_->addSeparator();
-  Add("Properties", [this] {
-    if (OpenProperties) OpenProperties();
-  });
+  Add("Properties", [this] { commands_.Properties(); });
   Add("ObjectColor", [&s, dialogs] { ObjectColor(s, dialogs()); });
   Add("ObjectTexture", [&s, dialogs] { ObjectTexture(s, dialogs(), false, PictureReadable); });
   Add("TransparentTexture", [&s, dialogs] { ObjectTexture(s, dialogs(), true, PictureReadable); });
@@ -94,7 +94,7 @@ QAction* ScenePopupMenu::Item(const std::string& name) const {
 }
 
 void ScenePopupMenu::MetAJourMenuScene() {
-  const SceneMenuItems shown = VisibleSceneItems(window_.Session());
+  const SceneMenuItems shown = VisibleSceneItems(session_);
   auto show = [this](const char* name, bool visible) {
     if (QAction* action = Item(name); action && action->isVisible() != visible)
       action->setVisible(visible);
@@ -114,21 +114,21 @@ void ScenePopupMenu::MetAJourMenuScene() {
 }
 
 void ScenePopupMenu::DeleteKey() {
-  DeleteSelection(window_.Session(), window_.UserDialogs());
+  DeleteSelection(session_, dialogs_);
 }
 
 void ScenePopupMenu::CopyKey() {
-  CopySelection(window_.Session());
+  CopySelection(session_);
 }
 
 void ScenePopupMenu::PasteKey() {
   if (lastPaste_.isValid() && lastPaste_.elapsed() < 1000) return;
-  Paste(window_.Session(), window_.UserDialogs());
+  Paste(session_, dialogs_);
   lastPaste_.start();
 }
 
 void ScenePopupMenu::SelectAllKey() {
-  SelectAll(window_.Session());
+  SelectAll(session_);
 }
 
 }  // namespace zelmor

@@ -9,17 +9,31 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace zelmor {
 
-class TFObjet;
+class Dialogs;
+class EditorSession;
+
+// What the scene menu's own items run beside the object commands.
+struct SceneMenuCommands {
+  std::function<void()> Undo;
+  std::function<void()> Redo;
+  std::function<void()> BackgroundColour;  // mnCouleurFond
+  std::function<void()> Grid;              // mnGrille, after its check mark changed
+  // The properties dialog for the main selected object.
+  std::function<void()> Properties;
+};
 
 // The context menu of the orthographic views, PopupMenu_Scene: undo and redo, the background
 // and grid items, then the object commands, each built once. MetAJourMenuScene shows exactly the
 // items that fit the selection; the session adapter calls it after every refresh.
 class ScenePopupMenu : public QObject {
  public:
-  explicit ScenePopupMenu(TFObjet& window);
+  // The undo and redo items' shortcuts work in every window of the editor through `window`.
+  ScenePopupMenu(QWidget& window, EditorSession& session, Dialogs& dialogs,
+                 SceneMenuCommands commands);
 
   QMenu* Menu() const { return menu_; }
   QAction* UndoAction() const { return undo_; }
@@ -37,13 +51,12 @@ class ScenePopupMenu : public QObject {
   void PasteKey();
   void SelectAllKey();
 
-  // The properties dialog for the main selected object; the menu item's command.
-  std::function<void()> OpenProperties;
-
  private:
   QAction* Add(const char* key, std::function<void()> command);
 
-  TFObjet& window_;
+  EditorSession& session_;
+  Dialogs& dialogs_;
+  SceneMenuCommands commands_;
   QMenu* menu_;
   QAction* undo_;
   QAction* redo_;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QObject>
+
 #include <functional>
 
 #include "editing/change_events.h"
 
 namespace zelmor {
 
-class TFObjet;
+class EditorSession;
+class MainWindowHost;
 
 // Turns the session's change events into what the editor's windows show: views drawn again,
 // the object chooser listed and chosen anew, the undo and redo items named, the caption marked
@@ -14,16 +17,16 @@ class TFObjet;
 // refreshed once after a burst of changes, from the event loop.
 class SessionAdapter : public ChangeListener {
  public:
-  explicit SessionAdapter(TFObjet& window);
+  // `sceneChanged` lets the views draw again; `showCaption` marks the caption while the world
+  // has unsaved changes.
+  SessionAdapter(EditorSession& session, MainWindowHost& window, std::function<void()> sceneChanged,
+                 std::function<void()> showCaption);
   ~SessionAdapter() override;
   SessionAdapter(const SessionAdapter&) = delete;
   SessionAdapter& operator=(const SessionAdapter&) = delete;
 
   // Brings everything up to date now.
   void Refresh();
-  // The scene menu's update, called after every change of the selection (filled by the scene
-  // menu's owner).
-  std::function<void()> MetAJourMenuScene;
 
   void ObjectsAdded(ObjectSpan) override { WorldChanged(); }
   void ObjectsRemoved(ObjectSpan) override { WorldChanged(); }
@@ -41,9 +44,13 @@ class SessionAdapter : public ChangeListener {
   void WorldChanged();
   void Later();
 
-  TFObjet& window_;
+  EditorSession& session_;
+  MainWindowHost& window_;
+  std::function<void()> sceneChanged_;
+  std::function<void()> showCaption_;
   bool pending_ = false;
-  bool alive_ = true;
+  // Context of the deferred refresh: it goes with the adapter.
+  QObject context_;
 };
 
 }  // namespace zelmor

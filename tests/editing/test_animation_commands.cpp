@@ -415,6 +415,42 @@ TEST_F(AnimationCommands, PlaybackTicksAnnounceTheObjectsTheyMove) {
   session.Events().Unsubscribe(counter);
 }
 
+// The play and stop buttons: one busy step each, the frames compacted while playing, and the
+// window told every time, also when the state was already so.
+TEST_F(AnimationCommands, PlayAndStopAreBusyStepsThatTellTheWindowEachTime) {
+  struct Told {
+    bool changed, playing, busy, compacted;
+  };
+  std::vector<Told> told;
+  AnimationPlayback playback;
+  playback.Listen([&](bool changed) {
+    told.push_back(
+        {changed, playback.Playing(), session.State().Occupe(), session.Animations().Compacted});
+  });
+  const std::size_t steps = session.Undo().UndoCount();
+  playback.PlayStop(session, true);
+  playback.PlayStop(session, true);
+  playback.PlayStop(session, false);
+  playback.PlayStop(session, false);
+  ASSERT_EQ(told.size(), 4u);
+  const Told expected[] = {{true, true, true, true},
+                           {false, true, true, true},
+                           {true, false, true, false},
+                           {false, false, true, false}};
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(told[i].changed, expected[i].changed);
+    EXPECT_EQ(told[i].playing, expected[i].playing);
+    EXPECT_EQ(told[i].busy, expected[i].busy);
+    EXPECT_EQ(told[i].compacted, expected[i].compacted);
+  }
+  EXPECT_FALSE(session.State().Occupe());
+  EXPECT_EQ(session.Undo().UndoCount(), steps);  // no undo step
+  playback.Listen(nullptr);
+  playback.PlayStop(session, true);
+  EXPECT_EQ(told.size(), 4u);
+}
+
 TEST_F(AnimationCommands, SelectingANodeShowsItsFrameAndIsNoStep) {
   RecordingSound sound;
   Write(session).Animations().SetSoundOutput(&sound);

@@ -128,7 +128,7 @@ class ShellTest : public ::testing::Test {
     window_ = std::make_unique<TFObjet>(Environment(screen_width));
     if (before_show_) before_show_(*window_);
     window_->show();
-    window_->Outside().RunWhenIdle();
+    window_->Controller().Outside().RunWhenIdle();
     return *window_;
   }
 
@@ -141,7 +141,7 @@ class ShellTest : public ::testing::Test {
       window_->activateWindow();
       EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get(), 10000)) << "the editor is not active";
     }
-    window_->GLCadencer1Progress(delta, time);
+    window_->Controller().Loop().Progress(delta, time);
   }
 
   TempDir dir_;

@@ -40,7 +40,7 @@ class AnimationWindow : public test::ShellTest {
     EXPECT_TRUE(Form().isVisible());
     return window;
   }
-  TForm_Anim& Form() { return *window_->FormAnim(); }
+  TForm_Anim& Form() { return *window_->Controller().FormAnim(); }
   QTreeView& Tree() { return Form().TreeView1(); }
   AnimationTreeModel& Model() { return Form().TreeModel(); }
   EditorSession& Session() { return window_->Session(); }
@@ -129,7 +129,7 @@ TEST_F(AnimationWindow, NewAnimationsAndTheFirstAddFrameOnAnEmptyTree) {
   EXPECT_EQ(Text({2, 0}), "0");
   EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({2, 0}));
   // Undo takes the step and the selection back.
-  window_->UndoClick();
+  window_->Controller().UndoClick();
   QCoreApplication::processEvents();
   EXPECT_EQ(Model().rowCount(), 2);
   EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({1, 0}));
@@ -137,14 +137,14 @@ TEST_F(AnimationWindow, NewAnimationsAndTheFirstAddFrameOnAnEmptyTree) {
 
 TEST_F(AnimationWindow, AnOpenedWorldShowsEveryAnimationExpandedWithTheFirstNodeSelected) {
   TFObjet& window = StartShown();
-  window.NouvelObjet("mo_Cube");
+  window.Controller().NouvelObjet("mo_Cube");
   for (int a = 0; a < 3; ++a) {
     Trigger("PMTV_NouvelleAnimation");
     for (int f = 0; f < 30; ++f) Click("ToolButton_AjouteFrame");
   }
   const std::filesystem::path file = dir_ / "three.anm";
   ASSERT_TRUE(WriteWorld(Session(), dialogs_, file));
-  ASSERT_TRUE(window.OuvreMonde(file, false));
+  ASSERT_TRUE(window.Controller().OuvreMonde(file, false));
   if (!Form().isVisible()) Button(window, "ToolButton_Anim")->click();
   QCoreApplication::processEvents();
   ASSERT_EQ(Model().rowCount(), 3);
@@ -173,7 +173,7 @@ TEST_F(AnimationWindow, AnOpenedWorldShowsEveryAnimationExpandedWithTheFirstNode
 
 TEST_F(AnimationWindow, SelectingNodesMovesTheWorldWithoutAStep) {
   TFObjet& window = StartShown();
-  window.NouvelObjet("mo_Cube");
+  window.Controller().NouvelObjet("mo_Cube");
   Click("ToolButton_AjouteFrame");
   for (int k = 0; k < 2; ++k) {
     MoveCube(1);
@@ -209,11 +209,12 @@ TEST_F(AnimationWindow, ASoundMarksItsFrameAndPlaysWhenTheFrameIsSelected) {
   EXPECT_EQ(Model().ImageIndex(Model().IndexOf({0, -1})), 2);
   // The node shows the strip's sound-frame picture.
   const QIcon shown = qvariant_cast<QIcon>(Model().IndexOf({0, 1}).data(Qt::DecorationRole));
-  ASSERT_GT(window_->ImageListBoutons().size(), static_cast<std::size_t>(kNodeImages + 3));
+  ASSERT_GT(window_->Controller().ImageListBoutons().size(),
+            static_cast<std::size_t>(kNodeImages + 3));
   EXPECT_EQ(shown.pixmap(16).toImage(),
-            window_->ImageListBoutons()[kNodeImages + 3].pixmap(16).toImage());
+            window_->Controller().ImageListBoutons()[kNodeImages + 3].pixmap(16).toImage());
   EXPECT_NE(shown.pixmap(16).toImage(),
-            window_->ImageListBoutons()[kNodeImages + 1].pixmap(16).toImage());
+            window_->Controller().ImageListBoutons()[kNodeImages + 1].pixmap(16).toImage());
   sound.played.clear();
   ClickNode({0, 0});
   EXPECT_TRUE(sound.played.empty());
@@ -240,7 +241,7 @@ TEST_F(AnimationWindow, TheOnlyFrameIsAskedAboutAndKept) {
 
 TEST_F(AnimationWindow, TheDeleteKeyInTheTreeDeletesTheNodeAndLeavesTheWorldsObjects) {
   TFObjet& window = StartShown();
-  window.NouvelObjet("mo_Cube");
+  window.Controller().NouvelObjet("mo_Cube");
   ASSERT_EQ(Write(Session()).World().Children().size(), 1u);
   Click("ToolButton_AjouteFrame");
   Click("ToolButton_AjouteFrame");
@@ -299,7 +300,7 @@ TEST_F(AnimationWindow, DroppingASoundFrameOnAnotherAnimationTakesTheSoundAlong)
   Form().DropAt(QPoint(Tree().viewport()->width() - 2, at.y()));
   EXPECT_EQ(Session().Undo().UndoCount(), steps);
   // Undo puts the frame, the sound and the selection back.
-  window_->UndoClick();
+  window_->Controller().UndoClick();
   QCoreApplication::processEvents();
   EXPECT_EQ(model.Animations[0].NumFrameSon, 0);
   EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({0, 0}));
@@ -341,17 +342,17 @@ TEST_F(AnimationWindow, TheSpeedIsASettingThatUndoAndRedoLeaveAlone) {
     EXPECT_EQ(model.Vitesse, speed) << when;
     EXPECT_EQ(bar->value(), static_cast<int>(std::log2(speed))) << when;
   };
-  window_->UndoClick();
+  window_->Controller().UndoClick();
   QCoreApplication::processEvents();
   ASSERT_EQ(model.Count(), 2);
   expectSpeed(4.0f, "undo delete");
   const bool looped = model.Animations[0].Loop;
-  window_->UndoClick();
+  window_->Controller().UndoClick();
   QCoreApplication::processEvents();
   EXPECT_NE(model.Animations[0].Loop, looped);
   expectSpeed(4.0f, "undo loop");
-  window_->RedoClick();
-  window_->RedoClick();
+  window_->Controller().RedoClick();
+  window_->Controller().RedoClick();
   QCoreApplication::processEvents();
   EXPECT_EQ(model.Count(), 1);
   EXPECT_EQ(model.Animations[0].Loop, looped);
@@ -362,7 +363,7 @@ TEST_F(AnimationWindow, TheSpeedIsASettingThatUndoAndRedoLeaveAlone) {
   QCoreApplication::processEvents();
   EXPECT_EQ(bar->value(), 0);
   bar->setValue(-1);
-  window_->UndoClick();
+  window_->Controller().UndoClick();
   QCoreApplication::processEvents();
   ASSERT_EQ(model.Count(), 1);
   expectSpeed(0.5f, "undo delete all");
@@ -377,7 +378,7 @@ TEST_F(AnimationWindow, CloseBoxThenOneClickOnTheMainButtonShowsItAgain) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(Form().isVisible());
   EXPECT_FALSE(anim->isChecked());
-  EXPECT_FALSE(window.PlaceAnim().Visible);
+  EXPECT_FALSE(window.Controller().PlaceAnim().Visible);
   anim->click();
   QCoreApplication::processEvents();
   EXPECT_TRUE(Form().isVisible());
@@ -402,14 +403,14 @@ TEST_F(AnimationWindow, RenamingKeepsTheTypedTextAndStoresTwentyCharacters) {
   QCoreApplication::processEvents();
   EXPECT_EQ(Text({0, -1}), "Vingt-cinq caractères !!!");
   EXPECT_EQ(Write(Session()).Animations().Animations[0].Nom, "Vingt-cinq caractère");
-  window_->UndoClick();
+  window_->Controller().UndoClick();
   QCoreApplication::processEvents();
   EXPECT_EQ(Text({0, -1}), "Nouvelle Animation");
 }
 
 TEST_F(AnimationWindow, TheTreeFollowsPlaybackAndStopLeavesTheWorldWhereItIs) {
   TFObjet& window = StartShown();
-  window.NouvelObjet("mo_Cube");
+  window.Controller().NouvelObjet("mo_Cube");
   Click("ToolButton_AjouteFrame");
   MoveCube(2);
   Click("ToolButton_AjouteFrame");
@@ -471,7 +472,7 @@ TEST_F(AnimationWindow, PlaybackBringsAnAnimationOutOfSightToTheTopOfTheTree) {
 // left it, the selection too, and the menu is the one for the node under the pointer.
 TEST_F(AnimationWindow, ARightClickOpensTheMenuWithoutSelectingOrMovingTheWorld) {
   TFObjet& window = StartShown();
-  window.NouvelObjet("mo_Cube");
+  window.Controller().NouvelObjet("mo_Cube");
   Click("ToolButton_AjouteFrame");
   MoveCube(1);
   Click("ToolButton_AjouteFrame");

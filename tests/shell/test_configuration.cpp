@@ -20,10 +20,10 @@
 
 #include "editing/session_writes.h"
 #include "forms/about_box.h"
+#include "forms/configuration_dialog.h"
 #include "forms/progress_window.h"
 #include "settings/file_association.h"
 #include "settings/options_state.h"
-#include "shell/configuration_dialog.h"
 #include "shell_fixture.h"
 
 namespace zelmor {
@@ -56,7 +56,7 @@ class ConfigurationTest : public ShellTest {
 TEST_F(ConfigurationTest, ButtonSizeSwitchesAtOnceAndAMissingFolderIsIgnored) {
   WriteUserOptions("1", kNoViews);
   TFObjet& window = Start();
-  const std::filesystem::path files = window.Options.FilesFolder;
+  const std::filesystem::path files = window.Session().Options.FilesFolder;
   ASSERT_EQ(Button("ToolButton_Quitter").height(), 32);
 
   WithModalDialog([&] { Button("ToolButton_Config").click(); },
@@ -71,13 +71,13 @@ TEST_F(ConfigurationTest, ButtonSizeSwitchesAtOnceAndAMissingFolderIsIgnored) {
                     auto* big = dialog.findChild<QRadioButton*>("RadioGroup1_0");
                     EXPECT_TRUE(dialog.findChild<QRadioButton*>("RadioGroup1_1")->isChecked());
                     big->click();
-                    EXPECT_FALSE(window.Options.SmallButtons);
+                    EXPECT_FALSE(window.Session().Options.SmallButtons);
                     EXPECT_EQ(Button("ToolButton_Quitter").height(), 46);
                     EXPECT_EQ(window.height(), 85);
                     dialog.findChild<QLineEdit*>("EditCheminFichiers")
                         ->setText(QString::fromStdString((dir_ / "missing").string()));
                   });
-  EXPECT_EQ(window.Options.FilesFolder, files);
+  EXPECT_EQ(window.Session().Options.FilesFolder, files);
   EXPECT_FALSE(window.Session().State().Occupe());
 
   // A typed folder that exists is the new files folder once the dialog closes.
@@ -88,7 +88,7 @@ TEST_F(ConfigurationTest, ButtonSizeSwitchesAtOnceAndAMissingFolderIsIgnored) {
                     dialog.findChild<QLineEdit*>("EditCheminFichiers")
                         ->setText(QString::fromStdString((dir_ / "worlds").string()));
                   });
-  EXPECT_EQ(window.Options.FilesFolder, dir_ / "worlds");
+  EXPECT_EQ(window.Session().Options.FilesFolder, dir_ / "worlds");
 }
 
 TEST_F(ConfigurationTest, TheAssociationIsRenewedAtStartOnlyWhileOnAndRemovedOnlyOnYes) {
@@ -97,24 +97,25 @@ TEST_F(ConfigurationTest, TheAssociationIsRenewedAtStartOnlyWhileOnAndRemovedOnl
   EXPECT_FALSE(std::filesystem::exists(DesktopEntryFile(DataHome())));
 
   {
-    TFConfiguration dialog(window);
+    TFConfiguration dialog(window.Controller(), &window);
     auto* box = dialog.findChild<QCheckBox*>("CheckBoxAssociation");
     EXPECT_FALSE(box->isChecked());
     box->click();
-    EXPECT_TRUE(window.Options.FileAssociation);
+    EXPECT_TRUE(window.Session().Options.FileAssociation);
     ASSERT_TRUE(std::filesystem::exists(DesktopEntryFile(DataHome())));
-    EXPECT_NE(test::ReadFile(DesktopEntryFile(DataHome()))
-                  .find("Exec=" +
-                        DesktopExecArgument(
-                            window.FileTypesOfEditor().Registration().Executable.string()) +
-                        " %f"),
-              std::string::npos);
+    EXPECT_NE(
+        test::ReadFile(DesktopEntryFile(DataHome()))
+            .find("Exec=" +
+                  DesktopExecArgument(
+                      window.Controller().FileTypesOfEditor().Registration().Executable.string()) +
+                  " %f"),
+        std::string::npos);
 
     // Declining the removal leaves the box checked and the files in place.
     dialogs_.Queue(false);
     box->click();
     EXPECT_TRUE(box->isChecked());
-    EXPECT_TRUE(window.Options.FileAssociation);
+    EXPECT_TRUE(window.Session().Options.FileAssociation);
     EXPECT_TRUE(std::filesystem::exists(MimePackageFile(DataHome())));
     dialogs_.Queue(true);
     box->click();
@@ -140,21 +141,22 @@ TEST_F(ConfigurationTest, TheAssociationIsRenewedAtStartOnlyWhileOnAndRemovedOnl
 TEST_F(ConfigurationTest, ChoosingAnotherLanguageRenamesEveryTextOfTheDialog) {
   WriteUserOptions("0", kNoViews);
   TFObjet& window = Start();
-  TFConfiguration dialog(window);
+  TFConfiguration dialog(window.Controller(), &window);
   // In the middle of the screen.
   const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
   EXPECT_LE(std::abs(dialog.geometry().center().x() - middle.x()), 1);
   EXPECT_LE(std::abs(dialog.geometry().center().y() - middle.y()), 1);
   dialogs_.Queue(program_ / "Langues" / "Français.xml");
   dialog.findChild<QPushButton*>("ButtonLangue")->click();
-  EXPECT_EQ(window.Options.LanguageFile, "Français.xml");
+  EXPECT_EQ(window.Session().Options.LanguageFile, "Français.xml");
   EXPECT_EQ(dialog.findChild<QLabel*>("LabelLangue")->text(), "Langue :   Français");
-  EXPECT_EQ(dialog.windowTitle().toStdString(), window.Language().TextAtPath("Hints\\Setting"));
+  EXPECT_EQ(dialog.windowTitle().toStdString(),
+            window.Controller().Language().TextAtPath("Hints\\Setting"));
   EXPECT_NE(dialog.windowTitle(), "Settings");
   EXPECT_EQ(dialog.findChild<QPushButton*>("ButtonOK")->text().toStdString(),
-            window.Language().TextAtPath("Hints\\OK"));
+            window.Controller().Language().TextAtPath("Hints\\OK"));
   EXPECT_EQ(dialog.findChild<QRadioButton*>("RadioGroup1_1")->text().toStdString(),
-            window.Language().TextAtPath("Hints\\SmallButtons"));
+            window.Controller().Language().TextAtPath("Hints\\SmallButtons"));
   // The association's caption is whole, inside the dialog, in this language too.
   const auto* association = dialog.findChild<QCheckBox*>("CheckBoxAssociation");
   EXPECT_GE(association->width(), association->sizeHint().width());
@@ -163,7 +165,7 @@ TEST_F(ConfigurationTest, ChoosingAnotherLanguageRenamesEveryTextOfTheDialog) {
   // The folder chooser opens at a typed folder that exists; cancelling puts the files folder
   // back into the edit box.
   std::filesystem::create_directories(dir_ / "typed");
-  const QString files = QString::fromStdString(window.Options.FilesFolder.string());
+  const QString files = QString::fromStdString(window.Session().Options.FilesFolder.string());
   auto* edit = dialog.findChild<QLineEdit*>("EditCheminFichiers");
   edit->setText(QString::fromStdString((dir_ / "typed").string()));
   dialogs_.Queue(test::ScriptedDialogs::Cancel{});
@@ -175,13 +177,14 @@ TEST_F(ConfigurationTest, ChoosingAnotherLanguageRenamesEveryTextOfTheDialog) {
 TEST_F(ConfigurationTest, AboutBoxShowsTheTitleAndVersionAndItsLinksOpenMailAndSite) {
   WriteUserOptions("0", kNoViews);
   TFObjet& window = Start();
-  TAboutBox box(&window, "Zelmor & co", window.VersionText);
+  TAboutBox box(&window, "Zelmor & co", window.Controller().Shell().VersionText);
   std::vector<QUrl> opened;
   box.OpenUrl = [&](const QUrl& url) { opened.push_back(url); };
   box.show();
   EXPECT_EQ(box.windowTitle(), "A propos");
   EXPECT_EQ(box.findChild<QLabel*>("ProductName")->text(), "Zelmor & co");
-  EXPECT_EQ(box.findChild<QLabel*>("LabelVersion")->text().toStdString(), window.VersionText);
+  EXPECT_EQ(box.findChild<QLabel*>("LabelVersion")->text().toStdString(),
+            window.Controller().Shell().VersionText);
   EXPECT_EQ(box.findChild<QLabel*>("LabelAnnee")->text(), "2004");
 
   auto* mail = box.findChild<QLabel*>("LabelEMail");
@@ -209,8 +212,8 @@ TEST_F(ConfigurationTest, AboutBoxShowsTheTitleAndVersionAndItsLinksOpenMailAndS
 TEST_F(ConfigurationTest, KeysTypedIntoADialogNeverReachTheWorld) {
   WriteUserOptions("0", kNoViews);
   TFObjet& window = Start();
-  window.NouvelObjet("mo_Cube");
-  window.NouvelObjet("mo_Sphere");
+  window.Controller().NouvelObjet("mo_Cube");
+  window.Controller().NouvelObjet("mo_Sphere");
   ASSERT_EQ(Write(window.Session()).Selected().Size(), 1u);
   for (const char* button : {"ToolButton_Config", "ToolButton_APropos"}) {
     WithModalDialog([&] { Button(button).click(); },
@@ -219,7 +222,7 @@ TEST_F(ConfigurationTest, KeysTypedIntoADialogNeverReachTheWorld) {
                       QTest::keyPress(&dialog, Qt::Key_Control);
                       QTest::keyPress(&dialog, Qt::Key_A, Qt::ControlModifier);
                       for (int frame = 1; frame <= 5; ++frame) {
-                        window.GLCadencer1Progress(0.02, now_ + frame * 0.02);
+                        window.Controller().Loop().Progress(0.02, now_ + frame * 0.02);
                         QTest::qWait(20);
                       }
                       QTest::keyRelease(&dialog, Qt::Key_A, Qt::ControlModifier);
@@ -243,8 +246,8 @@ TEST_F(ConfigurationTest, KeysTypedIntoADialogNeverReachTheWorld) {
 TEST_F(ConfigurationTest, ShortcutsTappedBetweenTwoPollsCountOnce) {
   WriteUserOptions("0", kNoViews);
   TFObjet& window = Start();
-  window.NouvelObjet("mo_Cube");
-  window.NouvelObjet("mo_Sphere");
+  window.Controller().NouvelObjet("mo_Cube");
+  window.Controller().NouvelObjet("mo_Sphere");
   Frame(0.02);
   auto tap = [&](Qt::Key key, bool ctrl) {
     if (ctrl) QTest::keyPress(&window, Qt::Key_Control);
@@ -271,8 +274,8 @@ TEST_F(ConfigurationTest, ASettingIsWrittenWhenItChangesWithoutAClose) {
   WriteUserOptions("0", kNoViews);
   TFObjet& window = Start();
   dialogs_.Queue(Rgba8{0x12, 0x34, 0x56, 255});
-  window.mnCouleurFondClick();
-  ASSERT_EQ(window.Options.BackgroundColor, 0x563412u);
+  window.Controller().mnCouleurFondClick();
+  ASSERT_EQ(window.Session().Options.BackgroundColor, 0x563412u);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         LoadedOptions read = LoadOptions(OptionsFile().parent_path(), program_, dir_.path());
@@ -309,15 +312,15 @@ TEST_F(ConfigurationTest, TheProgressWindowStaysOnTopWhileAWorldReadsAndGoesAfte
                   "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n  <Version>x</Version>\r\n"
                   "  <NbObjets>0</NbObjets>\r\n  <Objets>\r\n  </Objets>\r\n</FichierZelmor>\r\n");
   window.HandOver(QString::fromStdString(good.string()));
-  window.Outside().RunWhenIdle();
+  window.Controller().Outside().RunWhenIdle();
   EXPECT_TRUE(no_progress_window());
   EXPECT_TRUE(dialogs_.Messages().empty()) << dialogs_.Messages()[0];
-  EXPECT_EQ(window.Options.FilesFolder, dir_.path());
+  EXPECT_EQ(window.Session().Options.FilesFolder, dir_.path());
 
   const std::filesystem::path bad = dir_ / "abime.bjt";
   test::WriteFile(bad, "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n</FichierZelmor>\r\n");
   window.HandOver(QString::fromStdString(bad.string()));
-  window.Outside().RunWhenIdle();
+  window.Controller().Outside().RunWhenIdle();
   EXPECT_TRUE(no_progress_window());
   ASSERT_EQ(dialogs_.Messages().size(), 1u);
   EXPECT_NE(dialogs_.Messages()[0].find("abime.bjt"), std::string::npos);

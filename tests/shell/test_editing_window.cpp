@@ -133,7 +133,7 @@ TEST_F(EditingWindow, ClicksSelectAndADragMovesInOneStep) {
   Drag(viewer, centre, target, Qt::LeftButton);
   EXPECT_NEAR(glm::distance(cube.AbsolutePosition(), glm::vec3(2, 1, 0)), 0, 0.05f);
   EXPECT_EQ(window.Session().Undo().UndoCount(), steps + 1);
-  window.UndoClick();
+  window.Controller().UndoClick();
   EXPECT_EQ(cube.AbsolutePosition(), glm::vec3(0));
 }
 
@@ -164,10 +164,10 @@ TEST_F(EditingWindow, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
   Trigger(window, "mo_Sphere");
   // New: Cancel keeps everything, No goes on.
   dialogs_.Queue(test::ScriptedDialogs::Cancel{});
-  window.ToolButton_NouveauClick();
+  window.Controller().ToolButton_NouveauClick();
   EXPECT_EQ(Write(window.Session()).World().Count(), 1);
   dialogs_.Queue(false);
-  window.ToolButton_NouveauClick();
+  window.Controller().ToolButton_NouveauClick();
   EXPECT_EQ(Write(window.Session()).World().Count(), 0);
   EXPECT_FALSE(window.Session().IsModified());
 
@@ -182,7 +182,7 @@ TEST_F(EditingWindow, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
   dialogs_.Queue(true);
   dialogs_.Queue(dir_ / "mine.bjt");
   window.HandOver(QString::fromStdString(other.string()));
-  window.Outside().RunWhenIdle();
+  window.Controller().Outside().RunWhenIdle();
   EXPECT_TRUE(std::filesystem::exists(dir_ / "mine.bjt"));
   EXPECT_EQ(window.Session().CurrentFile, other);
 
@@ -237,15 +237,15 @@ class HandOverDuringGesture : public EditingWindow {
       return environment;
     }());
     window_->show();
-    window_->Outside().RunWhenIdle();
+    window_->Controller().Outside().RunWhenIdle();
     return *window_;
   }
   // The hand-over, then everything an idle editor would run: nothing may run yet.
   void HandOverNow() {
     window_->HandOver(QString::fromStdString(handed_.string()));
-    window_->Outside().RunWhenIdle();
+    window_->Controller().Outside().RunWhenIdle();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window_->Outside().Pending());
+    EXPECT_TRUE(window_->Controller().Outside().Pending());
     bool mine = false;
     for (const auto& child : Write(window_->Session()).World().Children())
       mine |= child->Name == kMine;
@@ -254,8 +254,8 @@ class HandOverDuringGesture : public EditingWindow {
   // Once the gesture is over the handed world comes in (its save question answered No).
   void ExpectHandedWorldAfterwards() {
     dialogs_.Queue(false);
-    window_->Outside().RunWhenIdle();
-    EXPECT_FALSE(window_->Outside().Pending());
+    window_->Controller().Outside().RunWhenIdle();
+    EXPECT_FALSE(window_->Controller().Outside().Pending());
     ASSERT_EQ(Write(window_->Session()).World().Count(), 1);
     EXPECT_EQ(Write(window_->Session()).World().Child(0).Name, "Handed");
   }
@@ -274,14 +274,14 @@ TEST_F(HandOverDuringGesture, TheTorusSliderAndTheScaleOfTheWorldFinishFirst) {
   auto& torus = static_cast<TGLTorus&>(Mine("mo_Tore"));
   dialogs_.inside = [this] { HandOverNow(); };
   dialogs_.Queue(test::SliderScript{{10, 30, 49}, false});
-  ToreMinorRadius(window.Session(), window.UserDialogs());
+  ToreMinorRadius(window.Session(), window.Controller().UserDialogs());
   EXPECT_NEAR(torus.Params.minorRadius, 0.5, 1e-6);
   ExpectHandedWorldAfterwards();
 
   Mine("mo_Cube");
   dialogs_.inside = [this] { HandOverNow(); };
   dialogs_.Queue(test::NumberScript{{2, 3}, true});
-  ScaleAll(window.Session(), window.UserDialogs());
+  ScaleAll(window.Session(), window.Controller().UserDialogs());
   EXPECT_FLOAT_EQ(Write(window.Session()).World().Child(1).Scale.X(), 3);
   ExpectHandedWorldAfterwards();
 }

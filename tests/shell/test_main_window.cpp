@@ -18,6 +18,7 @@
 #include "persistence/world_files.h"
 #include "scene/camera.h"
 #include "settings/language_doc.h"
+#include "shell/view_windows.h"
 #include "shell_fixture.h"
 #include "views/scene_viewer.h"
 #include "views/view_form.h"
@@ -163,7 +164,7 @@ TEST_F(ShellTest, EveryComponentIsThereUnderItsName) {
       {ViewKind::kVueDessus, "Form_VueDessus", "GLSceneViewer_VueDessus", false}};
   for (const auto& [kind, form, viewer, open] : views) {
     EXPECT_EQ(window.View(kind) != nullptr, open) << form;
-    EXPECT_EQ(window.ToggleButtonPressed(kind), open) << form;
+    EXPECT_EQ(window.Controller().Views().ToggleButtonPressed(kind), open) << form;
     if (!open) continue;
     EXPECT_EQ(window.View(kind)->objectName(), QString::fromLatin1(form));
     EXPECT_NE(window.View(kind)->findChild<QWidget*>(QString::fromLatin1(viewer)), nullptr);
@@ -172,9 +173,9 @@ TEST_F(ShellTest, EveryComponentIsThereUnderItsName) {
             EnglishText("Hints\\FrontView"));
 
   // Start-up is over: the frame loop and the views take input.
-  EXPECT_FALSE(window.StartingOrClosing);
+  EXPECT_FALSE(window.Controller().Shell().StartingOrClosing);
   EXPECT_FALSE(window.Session().State().Occupe());
-  EXPECT_FALSE(window.FirstRun);
+  EXPECT_FALSE(window.Controller().Shell().FirstRun);
 }
 
 struct ToolbarCase {
@@ -192,8 +193,8 @@ TEST_P(ToolbarLayout, ButtonSizeFollowsTheOptionFromEightHundredPixelsOn) {
   WriteUserOptions(c.option, kNoViews);
   TFObjet& window = Start(c.screen_width);
 
-  EXPECT_EQ(window.ButtonSize(), c.button);
-  EXPECT_EQ(window.Options.SmallButtons, std::string(c.written) == "1");
+  EXPECT_EQ(window.Controller().ButtonSize(), c.button);
+  EXPECT_EQ(window.Session().Options.SmallButtons, std::string(c.written) == "1");
   // A strip across the top of the screen.
   EXPECT_EQ(window.pos(), QPoint(0, 0));
   EXPECT_EQ(window.width(), c.screen_width);
@@ -202,8 +203,8 @@ TEST_P(ToolbarLayout, ButtonSizeFollowsTheOptionFromEightHundredPixelsOn) {
   const auto* quit = window.findChild<QToolButton*>("ToolButton_Quitter");
   EXPECT_EQ(quit->size(), QSize(c.button, c.button));
   // The icons come from the strip of that size: 21 square icons.
-  ASSERT_EQ(window.ImageListBoutons().size(), 25u);
-  const QList<QSize> sizes = window.ImageListBoutons()[3].availableSizes();
+  ASSERT_EQ(window.Controller().ImageListBoutons().size(), 25u);
+  const QList<QSize> sizes = window.Controller().ImageListBoutons()[3].availableSizes();
   ASSERT_FALSE(sizes.isEmpty());
   EXPECT_EQ(sizes.front(), QSize(c.button, c.button));
   // Every button of both toolbars lies whole inside the strip, where a click reaches it.
@@ -263,7 +264,7 @@ TEST_F(ShellTest, FirstRunChoosesTheLanguageBeforeAnyViewAndWritesTheOptionsAtCl
     environment.UserDialogs = &chooser;
     return environment;
   }());
-  EXPECT_TRUE(window.FirstRun);
+  EXPECT_TRUE(window.Controller().Shell().FirstRun);
   chooser.window = &window;
   window.show();
 
@@ -274,7 +275,7 @@ TEST_F(ShellTest, FirstRunChoosesTheLanguageBeforeAnyViewAndWritesTheOptionsAtCl
   ASSERT_EQ(chooser.FileRequests().size(), 1u);
   EXPECT_EQ(chooser.FileRequests()[0].initialFolder, program_ / "Langues");
   // The chosen language is in use, and the default views are open after the choice.
-  EXPECT_EQ(window.Options.LanguageFile, "English.xml");
+  EXPECT_EQ(window.Session().Options.LanguageFile, "English.xml");
   EXPECT_EQ(window.findChild<QLabel*>("Label1")->text().toStdString(), EnglishText("Tips\\1"));
   EXPECT_NE(window.View(ViewKind::kPerspective), nullptr);
   EXPECT_EQ(window.View(ViewKind::kPerspective)->windowTitle().toStdString(),
@@ -316,9 +317,9 @@ TEST_F(ShellTest, TheOptionsAtCloseHoldTheWindowsAsTheyWereOpenOrClosed) {
   window.findChild<QToolButton*>("ToolButton_VueGauche")->click();
   window.findChild<QToolButton*>("ToolButton_VueDessus")->click();
   EXPECT_EQ(window.View(ViewKind::kVueGauche), nullptr);
-  EXPECT_FALSE(window.ToggleButtonPressed(ViewKind::kVueGauche));
+  EXPECT_FALSE(window.Controller().Views().ToggleButtonPressed(ViewKind::kVueGauche));
   ASSERT_NE(window.View(ViewKind::kVueDessus), nullptr);
-  EXPECT_TRUE(window.ToggleButtonPressed(ViewKind::kVueDessus));
+  EXPECT_TRUE(window.Controller().Views().ToggleButtonPressed(ViewKind::kVueDessus));
 
   window.close();
   const std::string written = test::ReadFile(OptionsFile());
@@ -335,37 +336,37 @@ TEST_F(ShellTest, TipsCycleEveryTenSecondsOfTheFrameClock) {
   WriteUserOptions("0", kNoViews);
   TFObjet& window = Start();
   const auto* label = window.findChild<QLabel*>("Label1");
-  ASSERT_EQ(window.TipCount, 12);
+  ASSERT_EQ(window.Controller().Loop().TipCount(), 12);
   // The first tip is up from the showing on.
-  EXPECT_EQ(window.TipNumber, 1);
+  EXPECT_EQ(window.Controller().Loop().TipNumber(), 1);
   EXPECT_EQ(label->text().toStdString(), EnglishText("Tips\\1"));
 
   Frame(5);
   Frame(10);  // exactly ten seconds: not yet
-  EXPECT_EQ(window.TipNumber, 1);
+  EXPECT_EQ(window.Controller().Loop().TipNumber(), 1);
   Frame(10.5);
-  EXPECT_EQ(window.TipNumber, 2);
+  EXPECT_EQ(window.Controller().Loop().TipNumber(), 2);
   EXPECT_EQ(label->text().toStdString(), EnglishText("Tips\\2"));
-  EXPECT_DOUBLE_EQ(window.TipTime, 10.5);
-  EXPECT_DOUBLE_EQ(window.LastFrameTime, 10.5);
+  EXPECT_DOUBLE_EQ(window.Controller().Loop().TipTime(), 10.5);
+  EXPECT_DOUBLE_EQ(window.Controller().Loop().LastFrameTime(), 10.5);
 
   // Round the list: 3 .. 12, then 1 again.
   double time = 10.5;
   for (int tip = 3; tip <= 12; ++tip) {
     time += 10.25;
     Frame(time);
-    EXPECT_EQ(window.TipNumber, tip);
+    EXPECT_EQ(window.Controller().Loop().TipNumber(), tip);
   }
   Frame(time + 10.25);
-  EXPECT_EQ(window.TipNumber, 1);
+  EXPECT_EQ(window.Controller().Loop().TipNumber(), 1);
   EXPECT_EQ(label->text().toStdString(), EnglishText("Tips\\1"));
 
   // A busy editor shows nothing new, however long it waits.
-  const int before = window.TipNumber;
+  const int before = window.Controller().Loop().TipNumber();
   BusyGuard busy(window.Session());
-  window.GLCadencer1Progress(100, time + 200);
-  EXPECT_EQ(window.TipNumber, before);
-  EXPECT_DOUBLE_EQ(window.LastFrameTime, time + 10.25);
+  window.Controller().Loop().Progress(100, time + 200);
+  EXPECT_EQ(window.Controller().Loop().TipNumber(), before);
+  EXPECT_DOUBLE_EQ(window.Controller().Loop().LastFrameTime(), time + 10.25);
 }
 
 TEST_F(ShellTest, HeldModifierKeysShowInRedUntilReleasedThenTheNextTip) {
@@ -394,7 +395,7 @@ TEST_F(ShellTest, HeldModifierKeysShowInRedUntilReleasedThenTheNextTip) {
   Frame(3);
   EXPECT_FALSE(window.Session().Input().ToucheC);
   EXPECT_FALSE(window.Session().Input().ToucheMaj);
-  EXPECT_EQ(window.TipNumber, 2);
+  EXPECT_EQ(window.Controller().Loop().TipNumber(), 2);
   EXPECT_EQ(label->text().toStdString(), EnglishText("Tips\\2"));
   EXPECT_FALSE(label->font().bold());
   EXPECT_NE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -409,14 +410,15 @@ TEST_F(ShellTest, AClosedViewReleasesItsButtonAndReopensWhereItWas) {
   face->resize(230, 240);
   face->close();  // its close box
   EXPECT_EQ(window.View(ViewKind::kVueFace), nullptr);
-  EXPECT_FALSE(window.ToggleButtonPressed(ViewKind::kVueFace));
-  EXPECT_EQ(window.Placement(ViewKind::kVueFace), (TPlacement{false, 410, 320, 230, 240}));
+  EXPECT_FALSE(window.Controller().Views().ToggleButtonPressed(ViewKind::kVueFace));
+  EXPECT_EQ(window.Controller().Placement(ViewKind::kVueFace),
+            (TPlacement{false, 410, 320, 230, 240}));
 
   window.findChild<QToolButton*>("ToolButton_VueFace")->click();
   face = window.View(ViewKind::kVueFace);
   ASSERT_NE(face, nullptr);
-  EXPECT_TRUE(window.ToggleButtonPressed(ViewKind::kVueFace));
-  EXPECT_TRUE(window.Placement(ViewKind::kVueFace).Visible);
+  EXPECT_TRUE(window.Controller().Views().ToggleButtonPressed(ViewKind::kVueFace));
+  EXPECT_TRUE(window.Controller().Placement(ViewKind::kVueFace).Visible);
   EXPECT_EQ(face->pos(), QPoint(320, 410));
   EXPECT_EQ(face->size(), QSize(230, 240));
 }
@@ -432,14 +434,14 @@ TEST_F(ShellTest, TheCaptionShowsThePerspectiveFrameRateOnceASecondUntilItCloses
   const QString rate = window.windowTitle();
   EXPECT_TRUE(rate.startsWith(title + "          (")) << rate.toStdString();
   EXPECT_TRUE(rate.endsWith(" FPS)")) << rate.toStdString();
-  EXPECT_DOUBLE_EQ(window.FpsTime, 1.5);
+  EXPECT_DOUBLE_EQ(window.Controller().Loop().FpsTime(), 1.5);
 
-  window.ToolButton_PerspectiveClick();
+  window.Controller().ToggleView(ViewKind::kPerspective);
   ASSERT_EQ(window.View(ViewKind::kPerspective), nullptr);
   window.setWindowTitle(rate + "*");
   Frame(3);
   EXPECT_EQ(window.windowTitle(), rate + "*");
-  EXPECT_DOUBLE_EQ(window.FpsTime, 3);
+  EXPECT_DOUBLE_EQ(window.Controller().Loop().FpsTime(), 3);
 }
 
 TEST_F(ShellTest, TheFrameLoopRunsByItselfAndDrawsThePerspectiveOnlyAfterAChange) {
@@ -454,17 +456,19 @@ TEST_F(ShellTest, TheFrameLoopRunsByItselfAndDrawsThePerspectiveOnlyAfterAChange
   window.show();
   ASSERT_NE(window.View(ViewKind::kPerspective), nullptr);
   SceneViewer& viewer = window.View(ViewKind::kPerspective)->Viewer();
-  window.FpsTime = 1e9;  // no caption step resets the frame count during the test
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window.LastFrameTime > 0; }, 3000));
+  // No caption step resets the frame count during the test.
+  window.Controller().Loop().SetFrameRatePeriod(1e9);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return window.Controller().Loop().LastFrameTime() > 0; }, 3000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.FramesDrawn() > 0; }, 3000));
   QTest::qWait(200);  // the windows' first exposures are drawn
 
   // At rest the frames go on without drawing: some twenty frames pass, and only a stray pointer
   // of another program on the shared display could draw one or two.
-  const double first = window.LastFrameTime;
+  const double first = window.Controller().Loop().LastFrameTime();
   const int drawn = viewer.FramesDrawn();
   QTest::qWait(400);
-  EXPECT_GT(window.LastFrameTime, first + 0.2);
+  EXPECT_GT(window.Controller().Loop().LastFrameTime(), first + 0.2);
   EXPECT_LE(viewer.FramesDrawn(), drawn + 2);
 
   // Input anywhere in the editor lets the next frame draw.
@@ -484,7 +488,7 @@ class HandOverDuringMessage : public test::ScriptedDialogs {
       window->HandOver(std::exchange(handed, QString()));
       // Events run under a message box: the handed file must still wait.
       QCoreApplication::processEvents();
-      folderDuringMessage = window->Options.FilesFolder;
+      folderDuringMessage = window->Session().Options.FilesFolder;
       countDuringMessage = window->Session().Scene().World().Count();
     }
   }
@@ -524,12 +528,12 @@ TEST_F(ShellTest, AFileHandedOverWhileAWorldIsReadOpensOnceThatReadEnds) {
   window_->show();
 
   window_->HandOver(QString::fromStdString(first.string()));
-  window_->Outside().RunWhenIdle();
+  window_->Controller().Outside().RunWhenIdle();
   // The first world was read to its end before the handed file replaced it.
   EXPECT_TRUE(dialogs.handed.isEmpty());
   EXPECT_NE(dialogs.folderDuringMessage, second.parent_path());
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return window_->Options.FilesFolder == second.parent_path(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return window_->Session().Options.FilesFolder == second.parent_path(); }, 3000));
   EXPECT_EQ(window_->Session().Scene().World().Count(), 0);
 }
 

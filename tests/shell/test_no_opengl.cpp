@@ -31,12 +31,12 @@ TEST_F(OldOpenGL, TheUserIsToldWhyOnce) {
   }
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.Messages().empty(); }, 5000));
   for (double time = 0.1; time < 1; time += 0.1) Frame(time);
-  window.ToolButton_VueDessusClick();
+  window.Controller().ToggleView(ViewKind::kVueDessus);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.View(ViewKind::kVueDessus)));
   QTest::qWait(100);
   const std::vector<std::string> messages = dialogs_.Messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].rfind(window.Language().TextAtPath("Divers\\NoOpenGL"), 0), 0u)
+  EXPECT_EQ(messages[0].rfind(window.Controller().Language().TextAtPath("Divers\\NoOpenGL"), 0), 0u)
       << messages[0];
   EXPECT_NE(messages[0].find("2.1"), std::string::npos) << messages[0];
 }

@@ -416,7 +416,7 @@ class RandomSessions : public test::ShellTest {
     }());
     window_->Session().Events().Subscribe(watch_);
     window_->show();
-    window_->Outside().RunWhenIdle();
+    window_->Controller().Outside().RunWhenIdle();
     Settle();
     ResetBase();
     return *window_;
@@ -517,9 +517,10 @@ class RandomSessions : public test::ShellTest {
     Log(std::string("  hand-over of ") + file.filename().string() + " " + when);
     W().HandOver(QString::fromStdString(file.string()));
     // Under a gesture it waits.
-    W().Outside().RunWhenIdle();
+    W().Controller().Outside().RunWhenIdle();
     if (std::string(when) != "at rest") {
-      EXPECT_TRUE(W().Outside().Pending()) << "a hand-over ran " << when << "\n" << Where();
+      EXPECT_TRUE(W().Controller().Outside().Pending()) << "a hand-over ran " << when << "\n"
+                                                        << Where();
     }
   }
 
@@ -603,7 +604,7 @@ class RandomSessions : public test::ShellTest {
            Send(*viewer, QEvent::MouseButtonRelease, to, button, Qt::NoButton, m);
          }});
     actions.push_back({"scene menu command", 14, Kind::Edit, [this] {
-                         QMenu* menu = W().SceneMenu();
+                         QMenu* menu = W().Controller().SceneMenu();
                          std::vector<QAction*> items;
                          for (QAction* a : menu->actions())
                            if (!a->isSeparator() && a->isVisible() && a->isEnabled() &&
@@ -729,7 +730,7 @@ class RandomSessions : public test::ShellTest {
   // The animation window: shown or hidden by its button, its buttons, its tree's pop-up menu,
   // a click on a node, play and stop.
   void AnimationWindow() {
-    TForm_Anim& form = *W().FormAnim();
+    TForm_Anim& form = *W().Controller().FormAnim();
     if (!form.isVisible() || random_->Chance(0.05)) {
       Log("  ToolButton_Anim");
       Button(W(), "ToolButton_Anim")->click();
@@ -888,8 +889,8 @@ class RandomSessions : public test::ShellTest {
     std::string objects;
   };
   Recoverable BeforeCrash() {
-    W().Recovery().SaveNow();
-    W().Recovery().Flush();
+    W().Controller().Recovery().SaveNow();
+    W().Controller().Recovery().Flush();
     Recoverable r;
     r.modified = S().IsModified();
     r.animated = !Write(S()).Animations().Animations.empty();
@@ -986,16 +987,16 @@ class RandomSessions : public test::ShellTest {
       EXPECT_EQ(chooser->currentIndex(), -1) << Where();
     }
     // Nothing waits while the editor is idle.
-    W().Outside().RunWhenIdle();
-    if (W().IsIdle()) {
-      EXPECT_FALSE(W().Outside().Pending()) << Where();
+    W().Controller().Outside().RunWhenIdle();
+    if (W().Controller().IsIdle()) {
+      EXPECT_FALSE(W().Controller().Outside().Pending()) << Where();
     }
     EXPECT_FALSE(Write(s).State().Occupe()) << "busy at rest\n" << Where();
     EXPECT_EQ(s.Undo().Depth(), 0) << "a step left open\n" << Where();
   }
 
-  void Undo() { W().UndoClick(); }
-  void Redo() { W().RedoClick(); }
+  void Undo() { W().Controller().UndoClick(); }
+  void Redo() { W().Controller().RedoClick(); }
 
   // The steps an action made undo to the world before it and redo to the world after it.
   void CheckSteps(const std::string& before, const std::string& after, std::size_t added) {
@@ -1272,11 +1273,11 @@ TEST_F(RandomSessions, UndoOfAnImportTakesItsMaterialsOut) {
   ASSERT_EQ(S().Undo().UndoCount(), 2u);
   ASSERT_NE(ObjectBytes(S()).find("Red"), std::string::npos) << "no materials imported";
   const std::string imported = WorldBytes(S());
-  W().UndoClick();
+  W().Controller().UndoClick();
   Settle();
   const std::string after = WorldBytes(S());
   EXPECT_EQ(after, before) << Difference(before, after);
-  W().RedoClick();
+  W().Controller().RedoClick();
   Settle();
   EXPECT_EQ(WorldBytes(S()), imported);
 }
@@ -1292,11 +1293,11 @@ TEST_F(RandomSessions, AnimationEditsAloneMakeARecoveryCopy) {
   ASSERT_TRUE(WriteWorld(S(), quiet, folder_ / "cube.bjt"));
   Button(W(), "ToolButton_Anim")->click();
   Settle();
-  Button(*W().FormAnim(), "ToolButton_AjouteFrame")->click();
+  Button(*W().Controller().FormAnim(), "ToolButton_AjouteFrame")->click();
   Settle();
   ASSERT_TRUE(S().IsModified());
-  W().Recovery().SaveNow();
-  W().Recovery().Flush();
+  W().Controller().Recovery().SaveNow();
+  W().Controller().Recovery().Flush();
   S().Events().Unsubscribe(watch_);
   window_.reset();  // a crash
   std::vector<std::string> log;

@@ -44,8 +44,8 @@ class Recovery : public test::ShellTest {
       if (terminate) {
         window.Terminate();
       } else {
-        window.Recovery().SaveNow();
-        window.Recovery().Flush();
+        window.Controller().Recovery().SaveNow();
+        window.Controller().Recovery().Flush();
       }
       [[maybe_unused]] auto written = ::write(pipe_fds[1], bytes.data(), bytes.size());
       ::close(pipe_fds[1]);
@@ -132,7 +132,7 @@ TEST_F(Recovery, ACommandLineFileAsksBeforeItReplacesARecoveredWorld) {
     return environment;
   }());
   window_->show();
-  window_->Outside().RunWhenIdle();
+  window_->Controller().Outside().RunWhenIdle();
   EXPECT_TRUE(dialogs_.AllAnswered());
   ASSERT_EQ(dialogs_.Asked().size(), 2u);
   EXPECT_NE(dialogs_.Asked()[1].text.find("Save"), std::string::npos) << dialogs_.Asked()[1].text;

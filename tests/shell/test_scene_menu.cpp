@@ -30,7 +30,7 @@ class SceneMenuWindow : public test::ShellTest {
   static std::vector<std::string> Shown(TFObjet& window) {
     QCoreApplication::processEvents();
     std::vector<std::string> names;
-    for (QAction* action : window.SceneMenu()->actions()) {
+    for (QAction* action : window.Controller().SceneMenu()->actions()) {
       const std::string name = action->objectName().toStdString();
       if (action->isVisible() && name.rfind("popup_", 0) == 0 && name != "popup_Undo" &&
           name != "popup_Redo")
@@ -43,7 +43,7 @@ class SceneMenuWindow : public test::ShellTest {
 TEST_F(SceneMenuWindow, ItemsInTheirOrderWithTheirCaptions) {
   TFObjet& window = StartEditor();
   std::vector<std::string> all;
-  for (QAction* action : window.SceneMenu()->actions())
+  for (QAction* action : window.Controller().SceneMenu()->actions())
     all.push_back(action->isSeparator() ? "-" : action->objectName().toStdString());
   EXPECT_EQ(all, (std::vector<std::string>{"popup_Undo",
                                            "popup_Redo",

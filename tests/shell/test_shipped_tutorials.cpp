@@ -83,7 +83,7 @@ TEST_F(ShippedTutorials, EveryTargetIsInTheEditor) {
   Frame(0.1);
   // A selected cube, as the tutorials have the person make one: the object items of the scene
   // menu show.
-  window.NouvelObjet("mo_Cube");
+  window.Controller().NouvelObjet("mo_Cube");
   int targets = 0;
   std::set<std::string> missing;
   QDirIterator files(QString::fromStdString((ShippedData() / "Didacticiel").string()), {"*.sim"},
@@ -128,9 +128,9 @@ TEST_F(ShippedTutorials, PlayedFromTheMenuEveryStepPointsSomewhere) {
                         std::filesystem::copy_options::recursive);
   TFObjet& window = Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  window.Tutorials().ConnectTimeoutMs = 15000;
-  window.ToolButton_AnimClick();
-  window.NouvelObjet("mo_Cube");
+  window.Controller().Tutorials().ConnectTimeoutMs = 15000;
+  window.Controller().ToolButton_AnimClick();
+  window.Controller().NouvelObjet("mo_Cube");
   auto* menu = window.findChild<QMenu*>("PopupMenu_Didacticiel");
   int played = 0;
   // The first frame makes the English menu; choosing French makes it again.
@@ -140,7 +140,7 @@ TEST_F(ShippedTutorials, PlayedFromTheMenuEveryStepPointsSomewhere) {
                                "ais.xml"}) {
     if (played > 0) {
       dialogs_.Queue(program_ / "Langues" / language);
-      window.ChooseLanguage();
+      window.Controller().ChooseLanguage();
     }
     ASSERT_EQ(menu->actions().size(), 3);
     for (QAction* item : menu->actions()) {
@@ -157,7 +157,8 @@ TEST_F(ShippedTutorials, PlayedFromTheMenuEveryStepPointsSomewhere) {
           << item->text().toStdString();
       // The editor has read the player's goodbye before the next tutorial is chosen, as a
       // person's click would come after it.
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Tutorials().PlayerKnown(); }, 10000));
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return !window.Controller().Tutorials().PlayerKnown(); }, 10000));
       ++played;
     }
   }

@@ -186,7 +186,7 @@ class TutorialLinkTest : public ShellTest {
   TFObjet& StartShown() {
     TFObjet& window = Start();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.Tutorials().ConnectTimeoutMs = 15000;
+    window.Controller().Tutorials().ConnectTimeoutMs = 15000;
     return window;
   }
 
@@ -196,11 +196,11 @@ class TutorialLinkTest : public ShellTest {
 
   // Connects a raw peer as the player.
   void ConnectRaw(TFObjet& window, RawPlayer& player) {
-    TutorialServer& server = window.Tutorials().Server();
+    TutorialServer& server = window.Controller().Tutorials().Server();
     ASSERT_TRUE(server.Listen(TutorialServer::CurrentName()));
     player.socket.connectToServer(server.FullServerName());
     ASSERT_TRUE(server.WaitForPlayer(5000));
-    ASSERT_TRUE(window.Tutorials().PlayerKnown());
+    ASSERT_TRUE(window.Controller().Tutorials().PlayerKnown());
   }
 
   fs::path WriteSim(const std::string& name, const std::string& steps,
@@ -224,21 +224,22 @@ TEST_F(TutorialLinkTest, TheFirstFrameBuildsTheMenuFromTheLanguageFile) {
   EXPECT_TRUE(menu->isEmpty());
   EXPECT_FALSE(button->isEnabled());
   Frame(0.1);
-  const auto& list = window.Tutorials().TutorialList();
+  const auto& list = window.Controller().Tutorials().TutorialList();
   ASSERT_EQ(static_cast<int>(menu->actions().size()),
-            CountAtPath(window.Language(), "Help\\Count"));
+            CountAtPath(window.Controller().Language(), "Help\\Count"));
   ASSERT_GE(list.size(), 3u);
   for (std::size_t i = 0; i < list.size(); ++i) {
     EXPECT_EQ(menu->actions()[static_cast<qsizetype>(i)]->text().toStdString(), list[i].first);
-    EXPECT_EQ(list[i].second, window.TutorialsFolder /
-                                  window.Language().TextAtPath("Help\\" + std::to_string(i + 1)));
+    EXPECT_EQ(list[i].second,
+              window.Controller().Shell().TutorialsFolder /
+                  window.Controller().Language().TextAtPath("Help\\" + std::to_string(i + 1)));
   }
   EXPECT_TRUE(button->isEnabled());
 }
 
 TEST_F(TutorialLinkTest, MenuItemsFindTheirTutorialsAndOnlyDotSimGoesToThePlayer) {
   TFObjet& window = Start();
-  TutorialLink& link = window.Tutorials();
+  TutorialLink& link = window.Controller().Tutorials();
   std::vector<fs::path> opened;
   link.OpenOther = [&opened](const fs::path& file) { opened.push_back(file); };
   UsePlayer("exit 0");
@@ -318,7 +319,7 @@ TEST_F(TutorialLinkTest, GidaneIsAnsweredFromTheWidgetsOnTheScreen) {
       "<Target kind=\"control\" form=\"Form_Nowhere\" control=\"Button\"/>\n"
       "<Target kind=\"control\" form=\"FObjet\" control=\"mo_Cube\"/>\n"
       "</Step>\n");
-  window.Tutorials().LaunchTutorial(sim);
+  window.Controller().Tutorials().LaunchTutorial(sim);
   ASSERT_TRUE(WaitForTrace("end")) << ReadFile(trace_);
 
   using Key = std::tuple<std::string, std::string, std::string, std::string>;
@@ -363,7 +364,8 @@ TEST_F(TutorialLinkTest, GidaneIsAnsweredFromTheWidgetsOnTheScreen) {
   EXPECT_EQ(unanswered, silent);
   objets->hide();
   // The player's end forgot it.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Tutorials().PlayerKnown(); }, 5000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !window.Controller().Tutorials().PlayerKnown(); }, 5000));
 }
 
 TEST_F(TutorialLinkTest, ThePlayerSaysWhenTheStepsPlaceIsDisabledOrHidden) {
@@ -379,7 +381,7 @@ TEST_F(TutorialLinkTest, ThePlayerSaysWhenTheStepsPlaceIsDisabledOrHidden) {
       "<Target kind=\"control\" form=\"FObjet\" control=\"NoSuchButton\"/></Step>\n"
       "<Step><Text>c</Text><Target kind=\"control\" form=\"FObjet\" "
       "control=\"ToolButton_Objet\"/></Step>\n");
-  window.Tutorials().LaunchTutorial(sim);
+  window.Controller().Tutorials().LaunchTutorial(sim);
   ASSERT_TRUE(WaitForTrace("end")) << ReadFile(trace_);
   std::vector<std::string> seen;
   for (const auto& f : TraceLines(trace_))
@@ -397,9 +399,9 @@ TEST_F(TutorialLinkTest, ASecondTutorialGoesToTheRunningPlayerAndClosingTheEdito
   const fs::path second = WriteSim("deux.sim",
                                    "<Step><Text>b</Text><Target kind=\"control\" form=\"FObjet\" "
                                    "control=\"ComboBox1\"/></Step>\n");
-  window.Tutorials().LaunchTutorial(first);
+  window.Controller().Tutorials().LaunchTutorial(first);
   ASSERT_TRUE(WaitForTrace("pointer")) << ReadFile(trace_);
-  window.Tutorials().LaunchTutorial(second);
+  window.Controller().Tutorials().LaunchTutorial(second);
   ASSERT_TRUE(WaitForTrace("play", 2));
   EXPECT_EQ(CountLines(trace_, "start"), 1);
   EXPECT_EQ(CountLines(trace_, "greeting"), 1);
@@ -408,10 +410,10 @@ TEST_F(TutorialLinkTest, ASecondTutorialGoesToTheRunningPlayerAndClosingTheEdito
   EXPECT_EQ(lines[1], (std::vector<std::string>{"greeting", std::to_string(::getpid())}));
 
   // F5 held in the editor tells the player on every frame.
-  window.Keys().Press(Qt::Key_F5);
+  window.Controller().Keys().Press(Qt::Key_F5);
   Frame(0.1);
   Frame(0.2);
-  window.Keys().Release(Qt::Key_F5);
+  window.Controller().Keys().Release(Qt::Key_F5);
   Frame(0.3);
   ASSERT_TRUE(WaitForTrace("f5", 2));
   QTest::qWait(200);
@@ -425,7 +427,7 @@ TEST_F(TutorialLinkTest, ASecondTutorialGoesToTheRunningPlayerAndClosingTheEdito
 TEST_F(TutorialLinkTest, APlayerThatNeverConnectsLeavesTheEditorWorkingAndIsTriedAgain) {
   TFObjet& window = Start();
   UsePlayer("exec sleep 5");
-  TutorialLink& link = window.Tutorials();
+  TutorialLink& link = window.Controller().Tutorials();
   link.ConnectTimeoutMs = 1000;
   const fs::path sim = WriteSim("un.sim", "<Step><Text>a</Text></Step>\n");
   QElapsedTimer clock;
@@ -441,7 +443,7 @@ TEST_F(TutorialLinkTest, APlayerThatNeverConnectsLeavesTheEditorWorkingAndIsTrie
   EXPECT_FALSE(link.Server().IsListening());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   Frame(0.5);
-  EXPECT_FALSE(window.StartingOrClosing);
+  EXPECT_FALSE(window.Controller().Shell().StartingOrClosing);
   link.LaunchTutorial(sim);
   EXPECT_EQ(Lines(starts_).size(), 2u);
   EXPECT_FALSE(link.PlayerKnown());
@@ -461,7 +463,7 @@ TEST_F(TutorialLinkTest, AMalformedTutorialIsReportedByItsLineAndThePlayerEnds) 
   const fs::path sim = WriteSim("faux.sim",
                                 "<Step><Text>a</Text>\n"
                                 "<Target kind=\"control\" form=\"FObjet\"/>\n</Step>\n");
-  window.Tutorials().LaunchTutorial(sim);
+  window.Controller().Tutorials().LaunchTutorial(sim);
   ASSERT_TRUE(WaitForTrace("error")) << ReadFile(trace_);
   for (const auto& f : TraceLines(trace_)) {
     if (f[0] == "error") {
@@ -471,12 +473,13 @@ TEST_F(TutorialLinkTest, AMalformedTutorialIsReportedByItsLineAndThePlayerEnds) 
   // It closes cleanly: the editor is told and forgets it.
   ASSERT_TRUE(WaitForTrace("exit"));
   EXPECT_EQ(CountLines(trace_, "end"), 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Tutorials().PlayerKnown(); }, 5000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !window.Controller().Tutorials().PlayerKnown(); }, 5000));
 }
 
 TEST_F(TutorialLinkTest, RecordsOfTheRawSocket) {
   TFObjet& window = StartShown();
-  TutorialLink& link = window.Tutorials();
+  TutorialLink& link = window.Controller().Tutorials();
   RawPlayer player;
   ConnectRaw(window, player);
   const auto corner = window.mapToGlobal(QPoint(0, 0));
@@ -502,17 +505,17 @@ TEST_F(TutorialLinkTest, RecordsOfTheRawSocket) {
   player.Send(Request(10, "Fichiers"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !link.TutorialDataFolder().empty(); }, 2000));
   EXPECT_EQ(link.TutorialDataFolder(), fs::canonical(program_ / "Fichiers") / "");
-  const fs::path filesFolder = window.Options.FilesFolder;
+  const fs::path filesFolder = window.Session().Options.FilesFolder;
   const fs::path world = program_ / "Fichiers" / "monde.bjt";
   WriteFile(world,
             "<?xml version=\"1.0\"?>\r\n<FichierZelmor>\r\n<NbObjets>0</NbObjets>\r\n<Objets>\r\n"
             "</Objets>\r\n</FichierZelmor>\r\n");
   dialogs_.Queue(world);
-  window.OpenCommand("mnouvrirtout1");
+  window.Controller().OpenCommand("mnouvrirtout1");
   ASSERT_EQ(dialogs_.FileRequests().size(), 1u);
   EXPECT_EQ(dialogs_.FileRequests()[0].initialFolder, link.TutorialDataFolder());
   EXPECT_TRUE(dialogs_.Messages().empty());
-  EXPECT_EQ(window.Options.FilesFolder, filesFolder);
+  EXPECT_EQ(window.Session().Options.FilesFolder, filesFolder);
   player.Send(Request(10, "nowhere"));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return link.TutorialDataFolder() == fs::current_path() / ""; }, 2000));
@@ -525,9 +528,9 @@ TEST_F(TutorialLinkTest, RecordsOfTheRawSocket) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return link.TutorialDataFolder().empty(); }, 2000));
 
   // F5 while held, framed as the notice.
-  window.Keys().Press(Qt::Key_F5);
+  window.Controller().Keys().Press(Qt::Key_F5);
   Frame(0.1);
-  window.Keys().Release(Qt::Key_F5);
+  window.Controller().Keys().Release(Qt::Key_F5);
   EXPECT_EQ(player.Next(), (TutorialAnswer{kF5NoticeX, kF5NoticeY}));
   Frame(0.2);
   EXPECT_FALSE(player.Next(200));
@@ -648,7 +651,7 @@ TEST_F(TutorialLinkTest, NumberedRequestsGetTheirNumberAndWhatWasFound) {
 
 TEST_F(TutorialLinkTest, TheSocketIsForThisUserOnly) {
   TFObjet& window = Start();
-  TutorialServer& server = window.Tutorials().Server();
+  TutorialServer& server = window.Controller().Tutorials().Server();
   ASSERT_TRUE(server.Listen(TutorialServer::CurrentName()));
   const std::string path = server.FullServerName().toStdString();
   EXPECT_NE(path.find(std::to_string(::getuid())), std::string::npos);

@@ -102,7 +102,7 @@ class TutorialWalkthrough : public ShellTest {
     Frame(0.1);
     if (std::string(language) != "English.xml") {
       dialogs_.Queue(program_ / "Langues" / language);
-      window.ChooseLanguage();
+      window.Controller().ChooseLanguage();
     }
     return window;
   }
@@ -115,9 +115,9 @@ class TutorialWalkthrough : public ShellTest {
       TTutorialMessage data;
       data.Code = kCodeDataFolder;
       data.Name1 = tutorial.DataFolder.toStdString();
-      window.Tutorials().HandlePlayerRequest(data);
+      window.Controller().Tutorials().HandlePlayerRequest(data);
       // The request changes the editor: it runs once the editor is idle, as here.
-      window.Outside().RunWhenIdle();
+      window.Controller().Outside().RunWhenIdle();
     }
     current_ = file;
     return tutorial;
@@ -340,13 +340,13 @@ TEST_P(EachLanguage, FirstAnimation) {
   // 3: the animation window.
   CheckRing(steps[2], 3);
   ClickRing(steps[2].Targets[0]);
-  TForm_Anim* form = window.FormAnim();
+  TForm_Anim* form = window.Controller().FormAnim();
   ASSERT_TRUE(form && form->isVisible());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
   // 4: the first frame.
   CheckRing(steps[3], 4);
   ClickRing(steps[3].Targets[0]);
-  ASSERT_EQ(window.ObjAnimations().Count(), 1);
+  ASSERT_EQ(window.Session().Animations().Count(), 1);
   // 5: select the ball and drag it to the right end of the floor.
   CheckRing(steps[4], 5);
   SceneViewer& viewer = FrontViewer(window);
@@ -358,7 +358,7 @@ TEST_P(EachLanguage, FirstAnimation) {
   // 6: the second frame, with the add-frame button.
   CheckRing(steps[5], 6);
   ClickRing(steps[5].Targets[0]);
-  ASSERT_EQ(window.ObjAnimations().Animations[0].Frames.size(), 2u);
+  ASSERT_EQ(window.Session().Animations().Animations[0].Frames.size(), 2u);
   auto* tree = form->findChild<QTreeView*>("TreeView1");
   ASSERT_NE(tree, nullptr);
   const QModelIndex animation = tree->model()->index(0, 0);
@@ -386,7 +386,7 @@ TEST_P(EachLanguage, FirstAnimation) {
   // (the menu of a node that is not selected offers only a new animation).
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, textOf(frame0));
   ChooseInMenu(steps[7].Targets[0], [&] { RightClickRow(*tree, textOf(frame0)); });
-  EXPECT_FALSE(window.ObjAnimations().Animations[0].FichierSon.empty());
+  EXPECT_FALSE(window.Session().Animations().Animations[0].FichierSon.empty());
   // 9: play again, then Save as from the save button's arrow.
   CheckRing(steps[8], 9);
   QTest::mouseClick(form->findChild<QToolButton*>("ToolButton_Lecture"), Qt::LeftButton);
@@ -436,7 +436,7 @@ TEST_P(EachLanguage, AVideo) {
   ClickRing(steps[0].Targets[0]);
   ASSERT_FALSE(dialogs_.FileRequests().empty());
   EXPECT_EQ(fs::canonical(dialogs_.FileRequests().back().initialFolder), fs::canonical(files));
-  ASSERT_GT(window.ObjAnimations().Count(), 0);
+  ASSERT_GT(window.Session().Animations().Count(), 0);
   // 2: the perspective view.
   CheckRing(steps[1], 2);
   ClickRing(steps[1].Targets[0]);
@@ -446,7 +446,8 @@ TEST_P(EachLanguage, AVideo) {
   CheckRing(steps[2], 3);
   if (!LocateTarget(steps[2].Targets[0].Request).Point) {
     ClickRing(steps[2].Targets[1]);
-    ASSERT_TRUE(window.FormAnim() && QTest::qWaitForWindowExposed(window.FormAnim()));
+    ASSERT_TRUE(window.Controller().FormAnim() &&
+                QTest::qWaitForWindowExposed(window.Controller().FormAnim()));
     CheckRing(steps[2], 3);
   }
   ClickRing(steps[2].Targets[0]);
@@ -459,9 +460,9 @@ TEST_P(EachLanguage, AVideo) {
   // 5: the recording runs with the animation; Escape stops it.
   CheckRing(steps[4], 5);
   Frames(12);
-  window.Keys().Press(Qt::Key_Escape);
+  window.Controller().Keys().Press(Qt::Key_Escape);
   Frames(1);
-  window.Keys().Release(Qt::Key_Escape);
+  window.Controller().Keys().Release(Qt::Key_Escape);
   Frames(1);
   // 6: nothing more to do in the editor.
   CheckRing(steps[5], 6);

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "scene/camera.h"
+#include "shell/view_windows.h"
 #include "shell_fixture.h"
 #include "views/camera_moves.h"
 #include "views/scene_viewer.h"
@@ -192,7 +193,7 @@ TEST_F(ViewerDrags, OrthographicRightDragZoomsUnlessShiftIsHeld) {
   Drag(viewer, {100, 150}, {100, 100}, Qt::RightButton);
   EXPECT_NEAR(face.FocalLength, 55.0f, 1e-4f);
   // A right drag never ends in the scene menu.
-  EXPECT_FALSE(window.SceneMenuAutoPopup());
+  EXPECT_FALSE(window.Controller().Views().SceneMenuAutoPopup());
 
   Drag(viewer, {100, 150}, {100, 100}, Qt::RightButton, Qt::ShiftModifier);
   EXPECT_NEAR(face.FocalLength, 55.0f, 1e-4f);

@@ -152,7 +152,8 @@ TEST_F(UnderWindowManager, AMaximisedViewKeepsItsNormalPlacement) {
   TFObjet& window = Start();
   TViewForm* view = window.View(ViewKind::kVueFace);
   ASSERT_NE(view, nullptr);
-  ClosesMaximisedKeepingItsNormalPlacement(*view, window.Placement(ViewKind::kVueFace));
+  ClosesMaximisedKeepingItsNormalPlacement(*view,
+                                           window.Controller().Placement(ViewKind::kVueFace));
 }
 
 // The animation window keeps its normal placement the same way; restoring it on close must not
@@ -163,9 +164,9 @@ TEST_F(UnderWindowManager, AMaximisedAnimationWindowKeepsItsNormalPlacement) {
   auto* button = window.findChild<QToolButton*>(QStringLiteral("ToolButton_Anim"));
   ASSERT_NE(button, nullptr);
   button->click();
-  TForm_Anim* anim = window.FormAnim();
+  TForm_Anim* anim = window.Controller().FormAnim();
   ASSERT_NE(anim, nullptr);
-  ClosesMaximisedKeepingItsNormalPlacement(*anim, window.PlaceAnim());
+  ClosesMaximisedKeepingItsNormalPlacement(*anim, window.Controller().PlaceAnim());
 }
 
 }  // namespace

@@ -11,14 +11,14 @@ class QPushButton;
 
 namespace zelmor {
 
-class TFObjet;
+class ConfigurationHost;
 
 // The configuration dialog: language, files folder, button size and file association. Every
-// change goes straight into the main window's options; the files folder typed into the edit box
-// is taken when the dialog closes (Finish).
+// change goes straight into the editor's options; the files folder typed into the edit box is
+// taken when the dialog closes (Finish).
 class TFConfiguration final : public QDialog {
  public:
-  explicit TFConfiguration(TFObjet& owner);
+  TFConfiguration(ConfigurationHost& host, QWidget* parent);
 
   // Step after the dialog closed, however it closed.
   void Finish();
@@ -31,7 +31,7 @@ class TFConfiguration final : public QDialog {
   void CheckBoxAssociationClick(bool checked);
 
  private:
-  TFObjet& owner_;
+  ConfigurationHost& host_;
   QLabel* labelLangue_;
   QLabel* labelCheminFichiers_;
   QGroupBox* radioGroup1_;

@@ -1,4 +1,4 @@
-#include "shell/configuration_dialog.h"
+#include "forms/configuration_dialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,15 +12,17 @@
 
 #include <algorithm>
 
+#include "forms/configuration_host.h"
 #include "forms/placed_widget.h"
 #include "settings/configuration.h"
-#include "shell/main_window.h"
+#include "settings/options_state.h"
+#include "world/texts.h"
 
 namespace zelmor {
 
-TFConfiguration::TFConfiguration(TFObjet& owner)
-    : QDialog(&owner),
-      owner_(owner),
+TFConfiguration::TFConfiguration(ConfigurationHost& host, QWidget* parent)
+    : QDialog(parent),
+      host_(host),
       labelLangue_(Placed(new QLabel(this), "LabelLangue", 16, 12, 150, 17)),
       labelCheminFichiers_(Placed(new QLabel(this), "LabelCheminFichiers", 16, 60, 150, 17)),
       radioGroup1_(Placed(new QGroupBox(this), "RadioGroup1", 56, 144, 177, 57)),
@@ -43,7 +45,7 @@ TFConfiguration::TFConfiguration(TFObjet& owner)
   }
   buttonOK_->setDefault(true);
 
-  const OptionsState& options = owner_.Options;
+  const OptionsState& options = host_.Options();
   ApplyTexts();
   // Setting the state runs the check box's command: with the association on, opening the
   // dialog writes the registration again.
@@ -64,9 +66,9 @@ TFConfiguration::TFConfiguration(TFObjet& owner)
 }
 
 void TFConfiguration::ApplyTexts() {
-  const Texts& texts = owner_.Language();
+  const Texts& texts = host_.Language();
   setWindowTitle(QText(texts.TextAtPath("Hints\\Setting")));
-  labelLangue_->setText(QText(LanguageLabelText(texts, owner_.Options.LanguageFile)));
+  labelLangue_->setText(QText(LanguageLabelText(texts, host_.Options().LanguageFile)));
   labelLangue_->adjustSize();
   // The association's caption whole in every language: the box takes its text's width, from the
   // left margin, and the dialog widens when that is not enough.
@@ -84,30 +86,30 @@ void TFConfiguration::ApplyTexts() {
 }
 
 void TFConfiguration::Finish() {
-  AcceptFilesFolderText(owner_.Options, editCheminFichiers_->text().toStdString());
+  AcceptFilesFolderText(host_.Options(), editCheminFichiers_->text().toStdString());
 }
 
 void TFConfiguration::ButtonLangueClick() {
-  owner_.ChooseLanguage();
+  host_.ChooseLanguage();
   ApplyTexts();
 }
 
 void TFConfiguration::ButtonCheminFichiersClick() {
-  const std::string text = ChooseFilesFolder(owner_.Options, owner_.UserDialogs(),
+  const std::string text = ChooseFilesFolder(host_.Options(), host_.UserDialogs(),
                                              editCheminFichiers_->text().toStdString(),
-                                             owner_.Language().TextAtPath("Hints\\FilesDir"));
+                                             host_.Language().TextAtPath("Hints\\FilesDir"));
   editCheminFichiers_->setText(QText(text));
 }
 
 void TFConfiguration::RadioGroup1Click(int index) {
-  if (owner_.Options.SmallButtons == (index == 1)) return;
-  owner_.Options.SmallButtons = !owner_.Options.SmallButtons;
-  owner_.LayoutToolbar();
+  if (host_.Options().SmallButtons == (index == 1)) return;
+  host_.Options().SmallButtons = !host_.Options().SmallButtons;
+  host_.LayoutToolbar();
 }
 
 void TFConfiguration::CheckBoxAssociationClick(bool checked) {
-  const bool state = SetFileAssociation(owner_.Options, owner_.UserDialogs(), owner_.Language(),
-                                        checked, owner_.FileTypesOfEditor());
+  const bool state = SetFileAssociation(host_.Options(), host_.UserDialogs(), host_.Language(),
+                                        checked, host_.FileTypesOfEditor());
   const QSignalBlocker quiet(checkBoxAssociation_);
   checkBoxAssociation_->setChecked(state);
 }

@@ -1,0 +1,135 @@
+#include "shell/view_windows.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include "editing/editor_session.h"
+#include "shell/main_window_host.h"
+#include "views/ortho_mouse.h"
+#include "views/scene_viewer.h"
+#include "views/view_form.h"
+#include "world/dialogs.h"
+
+namespace zelmor {
+
+ViewWindows::ViewWindows(EditorSession& session, MainWindowHost& window, Dialogs& dialogs)
+    : session_(session),
+      window_(window),
+      dialogs_(dialogs),
+      mouse_(std::make_unique<OrthoMouse>(session, [&window] { return window.Axes(); })) {}
+
+ViewWindows::~ViewWindows() {
+  // The views go first: they draw with the renderer and report to this host.
+  for (auto& view : views_) view.reset();
+  mouse_.reset();
+}
+
+TViewForm* ViewWindows::View(ViewKind kind) {
+  TViewForm* view = views_[static_cast<std::size_t>(kind)].get();
+  return view && view->isVisible() ? view : nullptr;
+}
+
+void ViewWindows::OpenShown() {
+  for (ViewKind kind : kViewKinds)
+    if (Placement(kind).Visible && !View(kind)) {
+      views_[static_cast<std::size_t>(kind)] = std::make_unique<TViewForm>(*this, kind);
+      views_[static_cast<std::size_t>(kind)]->show();
+    }
+}
+
+void ViewWindows::Toggle(ViewKind kind) {
+  TPlacement& place = Placement(kind);
+  auto& view = views_[static_cast<std::size_t>(kind)];
+  const bool wasOpen = place.Visible;
+  place.Visible = !place.Visible;
+  if (wasOpen) {
+    if (view && view->isVisible()) view->close();
+    SetToggleButton(kind, false);
+    place.Visible = false;
+    view.reset();
+  } else {
+    view.reset();
+    view = std::make_unique<TViewForm>(*this, kind);
+    view->show();
+  }
+}
+
+void ViewWindows::Redraw(bool orthographicOnly) {
+  for (auto& view : views_)
+    if (view && !(orthographicOnly && view->Viewer().IsPerspective())) view->Viewer().update();
+}
+
+void ViewWindows::ApplyCaptions() {
+  for (auto& view : views_)
+    if (view) view->ApplyCaption();
+}
+
+void ViewWindows::MemorisePlacements() {
+  for (auto& view : views_)
+    if (view && view->isVisible()) view->MemorisePlacement();
+}
+
+void ViewWindows::CloseAll() {
+  for (auto& view : views_) {
+    if (view && view->isVisible()) view->close();
+    view.reset();
+  }
+}
+
+glm::vec3 ViewWindows::PointMonde(SceneViewer& viewer, int x, int y) {
+  return mouse_->PointMonde(viewer, x, y);
+}
+
+const Texts& ViewWindows::Language() const {
+  return session_.Language;
+}
+
+std::uint32_t ViewWindows::BackgroundColor() const {
+  return session_.Options.BackgroundColor;
+}
+
+bool ViewWindows::GridShown() const {
+  return window_.GridShown();
+}
+
+TPlacement& ViewWindows::Placement(ViewKind kind) {
+  return session_.Options.Place(Describe(kind).Window);
+}
+
+bool ViewWindows::ToggleButtonPressed(ViewKind kind) const {
+  return window_.ToggleButtonPressed(kind);
+}
+
+void ViewWindows::SetToggleButton(ViewKind kind, bool pressed) {
+  window_.SetToggleButton(kind, pressed);
+}
+
+QMenu* ViewWindows::SceneMenu() {
+  return window_.SceneMenu();
+}
+
+void ViewWindows::RendererUnavailable(const std::string& reason) {
+  if (rendererFailureTold_) return;
+  rendererFailureTold_ = true;
+  // Told from the event loop, not from inside the view's drawing.
+  const std::string text = session_.Language.TextAtPath("Divers\\NoOpenGL") + "\r\r" + reason;
+  QTimer::singleShot(0, &window_.Window(), [this, text] { dialogs_.Message(text); });
+}
+
+bool ViewWindows::SceneMenuAutoPopup() const {
+  return mouse_ && mouse_->MenuAutoPopup();
+}
+
+void ViewWindows::GLSceneViewerMouseDown(SceneViewer& sender, QMouseEvent& event) {
+  mouse_->Down(sender, event);
+}
+
+void ViewWindows::GLSceneViewerMouseMove(SceneViewer& sender, QMouseEvent& event) {
+  mouse_->Move(sender, event);
+}
+
+void ViewWindows::GLSceneViewerMouseUp(SceneViewer& sender, QMouseEvent& event) {
+  mouse_->Up(sender, event);
+}
+
+}  // namespace zelmor
