@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display_platform.h"
 #include "platform/program_folders.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
@@ -44,6 +45,7 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
 }  // namespace
 
 int RunEditor(int argc, char** argv) {
+  PreferXWayland(argc, argv);
   // One share group for the five views, so shape buffers are made once.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QSurfaceFormat format;

@@ -476,7 +476,7 @@ void TFObjet::showEvent(QShowEvent* event) {
 }
 
 void TFObjet::FormShow() {
-  if (FirstRun) ChooseLanguage();
+  if (FirstRun) ChooseFirstLanguage();
   for (ViewKind kind : kViewKinds)
     if (Placement(kind).Visible && !View(kind)) {
       views_[static_cast<std::size_t>(kind)] = std::make_unique<TViewForm>(*this, kind);

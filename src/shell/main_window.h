@@ -89,6 +89,8 @@ class TFObjet : public QWidget, public ViewHost, public AnimationWindowHost {
   bool LoadToolbarImages(const std::filesystem::path& file);
   void ApplyLanguage();
   void ChooseLanguage();
+  // A first start's choice from the installed languages (main_window_language.cpp).
+  void ChooseFirstLanguage();
   void ToolButton_QuitterClick();
   void ToolButton_ConfigClick();
   void ToolButton_AProposClick();
