@@ -13,6 +13,7 @@ packages=(
   xvfb xauth openbox povray povray-includes
   shared-mime-info desktop-file-utils xdg-utils
   openbox xdotool x11-utils  # the user's guide's pictures (scripts/make_help_pictures.sh)
+  lintian appstream fakeroot dpkg-dev  # the Debian package and its checks (scripts/check-package.sh)
 )
 
 missing=()

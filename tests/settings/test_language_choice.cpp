@@ -22,7 +22,7 @@ std::string LanguageFile(const std::string& own_name, const std::string& code,
          "  <LanguageName>" +
          own_name + "</LanguageName>\n  <LanguageCode>" + code +
          "</LanguageCode>\n  <Hints>\n    <Language>" + title +
-         "</Language>\n    <OK>&amp;OK</OK>\n  </Hints>\n</Language>\n";
+         "</Language>\n    <OK>&OK</OK>\n  </Hints>\n</Language>\n";
 }
 
 // A languages folder as shipped, plus what a damaged installation may hold.

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -12,7 +13,7 @@
 #include "forms/language_dialog.h"
 #include "settings/language_choice.h"
 #include "settings/language_doc.h"
-#include "shell/qt_app.h"
+#include "qt_app.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -34,7 +35,7 @@ class PersonAtTheDialog : public test::ScriptedDialogs {
 
   std::optional<int> Language(const LanguageRequest& request) override {
     QTimer::singleShot(0, [this] {
-      auto* dialog = qobject_cast<TLanguageDialog*>(QApplication::activeModalWidget());
+      auto* dialog = dynamic_cast<TLanguageDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
       ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
       auto* list = dialog->findChild<QListWidget*>("ListBox_Langues");

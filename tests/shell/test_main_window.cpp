@@ -339,22 +339,22 @@ TEST_F(ShellTest, FirstRunChoosesTheLanguageBeforeAnyViewAndWritesTheOptionsAtCl
 }
 
 TEST_F(ShellTest, FirstRunListClosedWithoutChoiceTakesTheSystemsLanguage) {
-  const SystemLanguage french("fr_FR.UTF-8");
+  // Not the default language (French), so the system's is seen to count.
+  const SystemLanguage english("en_GB.UTF-8");
   dialogs_.Queue(test::ScriptedDialogs::Cancel{});
   TFObjet& window = Start();
   EXPECT_TRUE(dialogs_.AllAnswered());
-  EXPECT_EQ(window.Options.LanguageFile, "Français.xml");
-  LanguageDoc french_texts;
-  french_texts.LoadFromFile(test::ShippedData() / "Langues" / "Français.xml");
-  EXPECT_EQ(window.findChild<QLabel*>("Label1")->text().toStdString(),
-            french_texts.TextAtPath("Tips\\1"));
-  // The tutorials offered are the French ones.
+  ASSERT_EQ(dialogs_.LanguageRequests().size(), 1u);
+  EXPECT_EQ(dialogs_.LanguageRequests()[0].selected, 0);
+  EXPECT_EQ(window.Options.LanguageFile, "English.xml");
+  EXPECT_EQ(window.findChild<QLabel*>("Label1")->text().toStdString(), EnglishText("Tips\\1"));
+  // The tutorials offered are the English ones.
   window.BuildTutorialMenu();
   QStringList tutorials;
   for (QAction* item : window.findChild<QMenu*>("PopupMenu_Didacticiel")->actions())
     tutorials << item->text();
-  EXPECT_TRUE(tutorials.contains("Premier monde")) << tutorials.join(", ").toStdString();
-  EXPECT_NE(test::ReadFile(OptionsFile()).find("<optLangage>Français.xml</optLangage>"),
+  EXPECT_TRUE(tutorials.contains("First world")) << tutorials.join(", ").toStdString();
+  EXPECT_NE(test::ReadFile(OptionsFile()).find("<optLangage>English.xml</optLangage>"),
             std::string::npos);
 }
 
