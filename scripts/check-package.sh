@@ -28,14 +28,14 @@ dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
 
 echo "== lintian"
 # Errors fail the check; warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-package.XXXXXX")
 installed=0
 cleanup() {
   local status=$?
   if [ "$installed" = 1 ]; then
-    $SUDO apt-get purge -y -qq zelmor >/dev/null 2>&1 || true
+    $SUDO dpkg --purge zelmor >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
   exit "$status"
@@ -89,11 +89,12 @@ trap 'kill $editor 2>/dev/null || true' EXIT
 list=$(timeout 60 xdotool search --sync --onlyvisible --name '^Langue$' | head -n 1)
 echo "language list window: $(xdotool getwindowname "$list")"
 xwininfo -id "$list" | grep -E 'Width|Height'
-xdotool windowactivate --sync "$list" 2>/dev/null || xdotool windowfocus --sync "$list"
-xdotool key --window "$list" Up
+# No window manager here: the keys go through the X test extension to the focused window.
+xdotool windowfocus --sync "$list"
+xdotool key Up
 sleep 0.5
 [ "$(xdotool getwindowname "$list")" = Language ] || { echo "the list does not speak English after Up" >&2; exit 1; }
-xdotool key --window "$list" Return
+xdotool key Return
 options="$HOME/.config/zelmor/ConfigZelmor.xml"
 for _ in $(seq 100); do
   grep -q '<optLangage>English.xml</optLangage>' "$options" 2>/dev/null && break
@@ -117,8 +118,10 @@ for type in application/x-zelmor application/x-zelmor-tutorial; do
   grep -q "^$type=.*zelmor.desktop" /usr/share/applications/mimeinfo.cache ||
     fail "the desktop database does not open $type with zelmor.desktop"
 done
-[ -z "$(MANWIDTH=80 man --warnings -l /usr/share/man/man1/zelmor.1.gz 2>&1 >/dev/null)" ] ||
-  fail "the manual page has warnings"
+for page in zelmor gidane; do
+  [ -z "$(MANWIDTH=80 man --warnings -l "/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)" ] ||
+    fail "the manual page of $page has warnings"
+done
 # The installed entry serves: nothing was written into the user's folders for the types.
 [ ! -e "$HOME/.local/share/applications/zelmor.desktop" ] ||
   fail "the first start wrote a desktop entry of its own beside the installed one"
@@ -126,7 +129,9 @@ done
 echo "== remove"
 cd "$root"
 $SUDO apt-get remove -y -qq zelmor >/dev/null
-$SUDO apt-get purge -y -qq zelmor >/dev/null
+# apt knows a removed package no more when it kept nothing (it comes from no archive): dpkg
+# purges whatever is left of it.
+$SUDO dpkg --purge zelmor >/dev/null 2>&1
 installed=0
 dpkg-query -W -f='${Status}' zelmor 2>/dev/null | grep -q "installed" && fail "zelmor is still installed"
 left=()
