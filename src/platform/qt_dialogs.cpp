@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "forms/language_dialog.h"
 #include "platform/qt_text.h"
 
 namespace zelmor {
@@ -302,10 +301,6 @@ std::optional<int> QtDialogs::NextAnimation(const NextAnimationRequest& request)
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   // By place in the list: two animations may bear the same name.
   return dialog.Chosen();
-}
-
-std::optional<int> QtDialogs::Language(const LanguageRequest& request) {
-  return ShowLanguageDialog(parent_, request);
 }
 
 }  // namespace zelmor

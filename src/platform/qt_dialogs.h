@@ -33,7 +33,6 @@ class QtDialogs final : public Dialogs {
   std::optional<double> Number(const NumberRequest& request) override;
   std::optional<int> Duration(const std::string& caption, int initial) override;
   std::optional<int> NextAnimation(const NextAnimationRequest& request) override;
-  std::optional<int> Language(const LanguageRequest& request) override;
 
  private:
   QWidget* parent_;

@@ -67,6 +67,14 @@ std::size_t PreselectedLanguage(const std::vector<InstalledLanguage>& languages,
 bool ChooseFirstLanguage(Dialogs& dialogs, LanguageDoc& document,
                          const std::filesystem::path& languages_folder, std::string& language_file,
                          std::string_view system_code) {
+  return ChooseFirstLanguage(
+      [&dialogs](const LanguageRequest& request) { return dialogs.Language(request); }, dialogs,
+      document, languages_folder, language_file, system_code);
+}
+
+bool ChooseFirstLanguage(const LanguageList& ask, Dialogs& dialogs, LanguageDoc& document,
+                         const std::filesystem::path& languages_folder, std::string& language_file,
+                         std::string_view system_code) {
   const std::vector<InstalledLanguage> languages = InstalledLanguages(languages_folder);
   if (languages.empty()) return false;
   LanguageRequest request;
@@ -77,7 +85,7 @@ bool ChooseFirstLanguage(Dialogs& dialogs, LanguageDoc& document,
     request.okTexts.push_back(language.OkText);
   }
   request.selected = static_cast<int>(PreselectedLanguage(languages, system_code));
-  std::optional<int> answer = dialogs.Language(request);
+  std::optional<int> answer = ask(request);
   if (!answer || *answer < 0 || *answer >= static_cast<int>(languages.size()))
     answer = request.selected;
   const InstalledLanguage& chosen = languages[static_cast<std::size_t>(*answer)];

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@ namespace zelmor {
 
 class Dialogs;
 class LanguageDoc;
+struct LanguageRequest;
 
 // One installed language as the first start offers it.
 struct InstalledLanguage {
@@ -41,6 +43,11 @@ std::size_t PreselectedLanguage(const std::vector<InstalledLanguage>& languages,
 // the result is true; with no language file at all, or when the chosen one fails to load (told
 // through `dialogs`), nothing changes.
 bool ChooseFirstLanguage(Dialogs& dialogs, LanguageDoc& document,
+                         const std::filesystem::path& languages_folder, std::string& language_file,
+                         std::string_view system_code);
+// The same with the list shown by `ask` (the index chosen, or empty when closed).
+using LanguageList = std::function<std::optional<int>(const LanguageRequest&)>;
+bool ChooseFirstLanguage(const LanguageList& ask, Dialogs& dialogs, LanguageDoc& document,
                          const std::filesystem::path& languages_folder, std::string& language_file,
                          std::string_view system_code);
 

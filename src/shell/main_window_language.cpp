@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "editing/busy_guard.h"
+#include "forms/language_dialog.h"
 #include "settings/language_choice.h"
 #include "settings/language_texts.h"
 #include "shell/main_window.h"
@@ -9,7 +10,12 @@ namespace zelmor {
 
 void TFObjet::ChooseFirstLanguage() {
   BusyGuard busy(*session_);
-  if (zelmor::ChooseFirstLanguage(*dialogs_, language_, ProgramFolder / kLanguagesFolderName,
+  // The list is a form of the editor's; a test's own dialogs answer in its place.
+  const LanguageList ask = [this](const LanguageRequest& request) {
+    return environment_.UserDialogs ? dialogs_->Language(request)
+                                    : ShowLanguageDialog(this, request);
+  };
+  if (zelmor::ChooseFirstLanguage(ask, *dialogs_, language_, ProgramFolder / kLanguagesFolderName,
                                   Options.LanguageFile, SystemLanguageCode(std::getenv))) {
     ApplyLanguage();
     BuildTutorialMenu();
