@@ -15,6 +15,7 @@ packages=(
   shared-mime-info desktop-file-utils xdg-utils
   openbox xdotool x11-utils  # the user's guide's pictures (scripts/make_help_pictures.sh)
   chromium  # the exported web page's tests, headless with software WebGL
+  lintian appstream fakeroot dpkg-dev  # the Debian package and its checks (scripts/check-package.sh)
 )
 
 missing=()

@@ -26,8 +26,9 @@ struct BatchEnvironment {
   std::filesystem::path Program;
   // The user's options folder ($XDG_CONFIG_HOME/zelmor); empty when there is none.
   std::filesystem::path Config;
-  // The locale messages follow when no options file names a language ("fr_FR.UTF-8").
-  std::string Locale;
+  // The system's language ("fr", from the locale: SystemLanguageCode), which messages follow
+  // when no options file names a language.
+  std::string LanguageCode;
   // Reads texture pictures for --render and --record; none draws objects untextured.
   ImageLoader* Pictures = nullptr;
   // Converts the pictures glTF cannot carry as they are; none leaves them out.

@@ -1,17 +1,15 @@
 #include "batch/batch_language.h"
 
+#include "settings/language_choice.h"
 #include "settings/language_doc.h"
 
 namespace zelmor {
 
-std::string MessagesLocale(const char* lcAll, const char* lcMessages, const char* lang) {
-  for (const char* value : {lcAll, lcMessages, lang})
-    if (value && *value) return value;
-  return {};
-}
-
-std::string_view LanguageFileForLocale(std::string_view locale) {
-  return locale.starts_with("fr") ? kFrenchLanguageFile : kEnglishLanguageFile;
+std::string SystemLanguageFile(const std::filesystem::path& languagesFolder,
+                               const std::string& code) {
+  const std::vector<InstalledLanguage> installed = InstalledLanguages(languagesFolder);
+  if (!installed.empty()) return installed[PreselectedLanguage(installed, code)].FileName;
+  return std::string(code == "fr" ? kFrenchLanguageFile : kEnglishLanguageFile);
 }
 
 MapTexts BuiltInBatchTexts(std::string_view languageFile) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -7,12 +8,10 @@
 
 namespace zelmor {
 
-// The locale messages follow, as the C library picks it: LC_ALL, else LC_MESSAGES, else LANG,
-// the first that is set and not empty ("" when none is).
-std::string MessagesLocale(const char* lcAll, const char* lcMessages, const char* lang);
-
-// The language file for a locale: French for "fr", "fr_FR.UTF-8", ...; English for any other.
-std::string_view LanguageFileForLocale(std::string_view locale);
+// The language file for the system's language code ("fr"): the installed language the first
+// start would offer first; without installed languages, French for "fr" and English otherwise.
+std::string SystemLanguageFile(const std::filesystem::path& languagesFolder,
+                               const std::string& code);
 
 // The few texts a batch run shows, in the language of `languageFile`, for a program folder
 // without its language files.

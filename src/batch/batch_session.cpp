@@ -53,9 +53,9 @@ BatchSession::BatchSession(const BatchEnvironment& environment, std::ostream& no
 
   // An options file says the language; a fresh user gets the one of the system's locale rather
   // than the question the editor asks at its first start.
-  const std::string wanted = options.FirstRun
-                                 ? std::string(LanguageFileForLocale(environment.Locale))
-                                 : options.State.LanguageFile;
+  const std::string wanted = options.FirstRun ? SystemLanguageFile(program / kLanguagesFolderName,
+                                                                   environment.LanguageCode)
+                                              : options.State.LanguageFile;
   const LanguageLoad language =
       LoadLanguage(session_.Language, program / kLanguagesFolderName, wanted);
   if (language.LoadedFile.empty()) {

@@ -199,6 +199,9 @@ std::optional<int> PausingDialogs::Duration(const std::string& caption, int init
 std::optional<int> PausingDialogs::NextAnimation(const NextAnimationRequest& request) {
   return Paused([&] { return user_.NextAnimation(request); });
 }
+std::optional<int> PausingDialogs::Language(const LanguageRequest& request) {
+  return Paused([&] { return user_.Language(request); });
+}
 
 bool AnySound(const TObjAnimations& model) {
   return std::any_of(model.Animations.begin(), model.Animations.end(),

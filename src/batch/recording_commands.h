@@ -113,6 +113,7 @@ class PausingDialogs final : public Dialogs {
   std::optional<double> Number(const NumberRequest& request) override;
   std::optional<int> Duration(const std::string& caption, int initial) override;
   std::optional<int> NextAnimation(const NextAnimationRequest& request) override;
+  std::optional<int> Language(const LanguageRequest& request) override;
 
  private:
   // Runs one dialog of the user's with the clock stopped (also when it throws).

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include <system_error>
+#include "platform/data_folder.h"
 
 namespace zelmor {
 namespace {
@@ -15,19 +15,10 @@ std::filesystem::path P(const QString& text) {
 
 }  // namespace
 
-std::filesystem::path ProgramFolderOf(const std::filesystem::path& executable) {
-  const std::filesystem::path folder = executable.parent_path();
-  std::error_code error;
-  if (std::filesystem::is_directory(folder / "Langues", error)) return folder;
-  const std::filesystem::path shared = folder.parent_path() / "share" / "zelmor";
-  if (std::filesystem::is_directory(shared / "Langues", error)) return shared;
-  return folder;
-}
-
 ProgramFolders CurrentProgramFolders() {
   ProgramFolders folders;
   folders.Executable = P(QCoreApplication::applicationFilePath());
-  folders.Program = ProgramFolderOf(folders.Executable);
+  folders.Program = DataFolderOf(folders.Executable);
   const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   if (!config.isEmpty()) folders.Config = P(config) / "zelmor";
   const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

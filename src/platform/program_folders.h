@@ -8,7 +8,7 @@ namespace zelmor {
 struct ProgramFolders {
   std::filesystem::path Executable;
   // The executable's folder when it holds Langues/, else <prefix>/share/zelmor/ (the executable
-  // in <prefix>/bin).
+  // in <prefix>/bin): DataFolderOf.
   std::filesystem::path Program;
   // $XDG_CONFIG_HOME/zelmor: the options file.
   std::filesystem::path Config;
@@ -19,10 +19,6 @@ struct ProgramFolders {
   // The user's documents folder: the files folder when the program's own is not writable.
   std::filesystem::path Documents;
 };
-
-// The program folder for an executable: its folder when it holds Langues/, else the shared data
-// folder of the installation, else its folder anyway.
-std::filesystem::path ProgramFolderOf(const std::filesystem::path& executable);
 
 // The folders of this process (a QCoreApplication must exist).
 ProgramFolders CurrentProgramFolders();

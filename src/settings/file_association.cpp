@@ -1,5 +1,7 @@
 #include "settings/file_association.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -38,6 +40,36 @@ std::string EntryString(const std::string& value) {
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> EnvironmentDataDirs() {
+  std::vector<std::filesystem::path> dirs;
+  const char* value = std::getenv("XDG_DATA_DIRS");
+  const std::string list = value && *value ? value : "/usr/local/share:/usr/share";
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = std::min(list.find(':', start), list.size());
+    const std::filesystem::path dir = list.substr(start, end - start);
+    // Relative entries are invalid for the desktop and ignored there too.
+    if (dir.is_absolute()) dirs.push_back(dir);
+    start = end + 1;
+  }
+  return dirs;
+}
+
+bool InstalledEntryServes(const FileTypeRegistration& registration,
+                          const std::vector<std::filesystem::path>& system_data_dirs) {
+  const std::filesystem::path executable = registration.Executable.lexically_normal();
+  for (std::filesystem::path dir : system_data_dirs) {
+    dir = dir.lexically_normal();
+    if (!dir.has_filename()) dir = dir.parent_path();
+    if (executable.parent_path() != dir.parent_path() / "bin") continue;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(DesktopEntryFile(dir), error) &&
+        std::filesystem::is_regular_file(MimePackageFile(dir), error))
+      return true;
+  }
+  return false;
+}
 
 std::filesystem::path MimePackageFile(const std::filesystem::path& data_home) {
   return data_home / "mime" / "packages" / "zelmor.xml";
@@ -100,6 +132,14 @@ std::string DesktopEntryText(const FileTypeRegistration& registration) {
 }
 
 RegistrationResult RegisterFileTypes(const FileTypeRegistration& registration) {
+  return RegisterFileTypes(registration, EnvironmentDataDirs());
+}
+
+RegistrationResult RegisterFileTypes(const FileTypeRegistration& registration,
+                                     const std::vector<std::filesystem::path>& system_data_dirs) {
+  if (InstalledEntryServes(registration, system_data_dirs))
+    return registration.DataHome.empty() ? RegistrationResult{}
+                                         : UnregisterFileTypes(registration.DataHome);
   RegistrationResult result;
   const std::string paths = registration.Executable.string() + registration.Icon.string();
   // A line break would end the entry's line early and let the rest read as new keys.

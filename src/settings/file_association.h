@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zelmor {
 
@@ -14,6 +15,15 @@ struct FileTypeRegistration {
   std::filesystem::path Executable;  // absolute
   std::filesystem::path Icon;        // absolute; none when empty
 };
+
+// The shared data folders of the environment: $XDG_DATA_DIRS, else /usr/local/share and
+// /usr/share.
+std::vector<std::filesystem::path> EnvironmentDataDirs();
+
+// The installation the executable belongs to (<prefix>/bin/zelmor) already gives the desktop
+// its entry and its file types in one of the desktop's shared data folders (<prefix>/share).
+bool InstalledEntryServes(const FileTypeRegistration& registration,
+                          const std::vector<std::filesystem::path>& system_data_dirs);
 
 inline constexpr const char* kWorldMimeType = "application/x-zelmor";
 
@@ -33,8 +43,13 @@ struct RegistrationResult {
   std::string Error;     // empty when everything was done
 };
 
-// Writes each file only when its text differs from what is there.
+// Writes each file only when its text differs from what is there. An installed program whose
+// installation provides the entry and the types writes nothing: it removes the user's copies
+// instead, which would hide the installed entry behind one of their own. The desktop's shared
+// data folders are the environment's unless given.
 RegistrationResult RegisterFileTypes(const FileTypeRegistration& registration);
+RegistrationResult RegisterFileTypes(const FileTypeRegistration& registration,
+                                     const std::vector<std::filesystem::path>& system_data_dirs);
 // Removes both files; files already gone are no error.
 RegistrationResult UnregisterFileTypes(const std::filesystem::path& data_home);
 

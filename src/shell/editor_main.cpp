@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "batch/batch.h"
-#include "batch/batch_language.h"
+#include "platform/data_folder.h"
+#include "platform/display_platform.h"
 #include "platform/program_folders.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "settings/language_choice.h"
 #include "shell/main_window.h"
 #include "shell/picture_to_png.h"
 #include "views/shared_renderer.h"
@@ -63,10 +65,9 @@ int RunBatchCall(int argc, char** argv) {
   BatchEnvironment environment;
   std::error_code noLink;
   environment.Executable = std::filesystem::read_symlink("/proc/self/exe", noLink);
-  environment.Program = ProgramFolderOf(environment.Executable);
+  environment.Program = DataFolderOf(environment.Executable);
   environment.Config = BatchConfigFolder();
-  environment.Locale =
-      MessagesLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+  environment.LanguageCode = SystemLanguageCode(std::getenv);
   environment.Pictures = &pictures;
   environment.ToPng = QtPictureToPng;
   return RunBatch(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
@@ -74,6 +75,7 @@ int RunBatchCall(int argc, char** argv) {
 }
 
 int RunEditor(int argc, char** argv) {
+  PreferXWayland(argc, argv);
   // One share group for the five views, so shape buffers are made once.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QSurfaceFormat format;

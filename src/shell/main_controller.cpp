@@ -185,7 +185,7 @@ void MainController::ChooseLanguage() {
 
 void MainController::FormShow() {
   shown_ = true;
-  if (shell_.FirstRun) ChooseLanguage();
+  if (shell_.FirstRun) ChooseFirstLanguage();
   views_->OpenShown();
   SelectNothing(session_);
   frameLoop_->ShowNextTip();

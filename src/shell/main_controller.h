@@ -121,6 +121,8 @@ class MainController final : public AnimationWindowHost,
   bool OuvreMonde(const std::filesystem::path& file, bool askFirst = true);
   void ApplyLanguage();
   void ChooseLanguage() override;
+  // The first start's list of the installed languages, the system's chosen; kept at once.
+  void ChooseFirstLanguage();
   void LayoutToolbar() override;
   void BuildTutorialMenu();
 

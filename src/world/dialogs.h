@@ -53,6 +53,16 @@ struct NextAnimationRequest {
   int selected = -1;
 };
 
+// The language list of a first start: the languages by their own names, and for each the
+// dialog's texts in that language (the dialog speaks the highlighted one).
+struct LanguageRequest {
+  std::vector<std::string> names;
+  std::vector<std::string> titles;
+  std::vector<std::string> prompts;
+  std::vector<std::string> okTexts;
+  int selected = 0;
+};
+
 // Every question the editor asks its user goes through here: the Qt editor shows real dialogs,
 // tests answer from a script. An empty optional is a cancelled dialog.
 class Dialogs {
@@ -87,6 +97,9 @@ class Dialogs {
   virtual std::optional<int> Duration(const std::string& caption, int initial) = 0;
   // The chosen index into the names; empty for Cancel.
   virtual std::optional<int> NextAnimation(const NextAnimationRequest& request) = 0;
+  // The chosen index into the names; empty when closed without a choice. Dialogs that have no
+  // such list (batch runs, tools) answer empty.
+  virtual std::optional<int> Language(const LanguageRequest&) { return {}; }
 };
 
 // Nobody at the screen (batch runs, benchmarks): every question is cancelled and messages go

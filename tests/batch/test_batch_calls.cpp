@@ -58,7 +58,7 @@ class CountingLoader final : public ImageLoader {
 
 struct BatchCallsTest : ::testing::Test {
   TempDir dir;
-  BatchEnvironment environment{{}, kProgram, dir / "config" / "zelmor", "en_US.UTF-8", nullptr, {}};
+  BatchEnvironment environment{{}, kProgram, dir / "config" / "zelmor", "en", nullptr, {}};
 
   Result Run(const std::vector<std::string>& args) {
     std::ostringstream out, err;
@@ -224,13 +224,10 @@ TEST_F(BatchCallsTest, MessagesFollowTheOptionsLanguageElseTheLocale) {
     bool languageFiles;
     const std::string& expected;
   } cases[] = {
-      {nullptr, "en_US.UTF-8", true, english},
-      {nullptr, "fr_FR.UTF-8", true, french},
-      {nullptr, "", true, english},
-      {"English.xml", "fr_FR.UTF-8", true, english},
-      {"Français.xml", "en_US.UTF-8", true, french},
-      {nullptr, "fr_CA", false, french},
-      {nullptr, "C", false, english},
+      {nullptr, "en", true, english},       {nullptr, "fr", true, french},
+      {nullptr, "", true, english},         {"English.xml", "fr", true, english},
+      {"Français.xml", "en", true, french}, {nullptr, "fr", false, french},
+      {nullptr, "", false, english},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.options ? c.options : "no options") + ", " + c.locale +
@@ -243,33 +240,12 @@ TEST_F(BatchCallsTest, MessagesFollowTheOptionsLanguageElseTheLocale) {
       options.SetOptLangage(c.options);
       options.WriteOptions();
     }
-    environment.Locale = c.locale;
+    environment.LanguageCode = c.locale;
     environment.Program = c.languageFiles ? kProgram : dir / "bare";
     const Result run = Run({"--dump", world.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.err.starts_with("zelmor: " + c.expected + " bois.bmp")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-  }
-}
-
-TEST(BatchLanguage, TheLocaleComesFromTheFirstVariableSet) {
-  struct Case {
-    const char *all, *messages, *lang;
-    std::string locale;
-    std::string_view file;
-  } cases[] = {
-      {nullptr, nullptr, nullptr, "", "English.xml"},
-      {nullptr, nullptr, "fr_FR.UTF-8", "fr_FR.UTF-8", "Français.xml"},
-      {nullptr, "en_GB.UTF-8", "fr_FR.UTF-8", "en_GB.UTF-8", "English.xml"},
-      {"fr_BE", "en_GB.UTF-8", "en_US", "fr_BE", "Français.xml"},
-      {"", "", "fr", "fr", "Français.xml"},
-      {"C.UTF-8", nullptr, "fr_FR", "C.UTF-8", "English.xml"},
-      {nullptr, nullptr, "de_DE.UTF-8", "de_DE.UTF-8", "English.xml"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.locale);
-    EXPECT_EQ(MessagesLocale(c.all, c.messages, c.lang), c.locale);
-    EXPECT_EQ(LanguageFileForLocale(c.locale), c.file);
   }
 }
 

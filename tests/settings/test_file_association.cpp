@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "settings/configuration.h"
 #include "settings/file_association.h"
@@ -77,6 +78,55 @@ TEST(FileAssociation, RegistersOnceRefreshesOnlyOnChangeAndUnregisters) {
   EXPECT_FALSE(std::filesystem::exists(MimePackageFile(data)));
   EXPECT_EQ(refreshes, 3);
   EXPECT_FALSE(moved.Unregister().Changed);
+}
+
+// An installed editor (<prefix>/bin/zelmor) whose installation gives the desktop its entry and
+// types writes no copies of its own, and takes away those an earlier run left, which would hide
+// the installed entry (same name) behind one that may name another program.
+TEST(FileAssociation, AnInstallationThatProvidesTheEntryServesInsteadOfUserCopies) {
+  TempDir dir;
+  const std::filesystem::path prefix = dir / "usr";
+  const std::filesystem::path shared = prefix / "share";
+  for (const auto& folder :
+       {DesktopEntryFile(shared).parent_path(), MimePackageFile(shared).parent_path(),
+        dir / "only-entry" / "share" / "applications"})
+    std::filesystem::create_directories(folder);
+  WriteFile(DesktopEntryFile(shared), "[Desktop Entry]\n");
+  WriteFile(MimePackageFile(shared), "<mime-info/>\n");
+  std::filesystem::create_directories(dir / "only-entry" / "bin");
+  WriteFile(DesktopEntryFile(dir / "only-entry" / "share"), "[Desktop Entry]\n");
+  const std::filesystem::path data = dir / "data";
+  const std::vector<std::filesystem::path> dirs = {dir / "elsewhere", shared.string() + "/",
+                                                   dir / "only-entry" / "share"};
+
+  struct Case {
+    std::filesystem::path executable;
+    bool userCopies;
+  };
+  const Case cases[] = {
+      {prefix / "bin" / "zelmor", false},
+      {dir / "build" / "bin" / "zelmor", true},       // a build tree
+      {dir / "only-entry" / "bin" / "zelmor", true},  // no types installed there
+      {prefix / "local" / "bin" / "zelmor", true},    // another prefix
+  };
+  for (const Case& c : cases) {
+    // What an earlier run from a build tree left.
+    RegisterFileTypes({data, "/home/me/zelmor/build/bin/zelmor", {}}, dirs);
+    ASSERT_TRUE(std::filesystem::exists(DesktopEntryFile(data)));
+    const FileTypeRegistration registration{data, c.executable, {}};
+    const RegistrationResult result = RegisterFileTypes(registration, dirs);
+    EXPECT_TRUE(result.Error.empty()) << result.Error;
+    EXPECT_EQ(std::filesystem::exists(DesktopEntryFile(data)), c.userCopies) << c.executable;
+    EXPECT_EQ(std::filesystem::exists(MimePackageFile(data)), c.userCopies) << c.executable;
+    if (c.userCopies) {
+      EXPECT_NE(ReadFile(DesktopEntryFile(data)).find(c.executable.string()), std::string::npos);
+    } else {
+      EXPECT_TRUE(result.Changed);
+      // Nothing left to take away the next time, nothing written into the installation.
+      EXPECT_FALSE(RegisterFileTypes(registration, dirs).Changed);
+      EXPECT_EQ(ReadFile(DesktopEntryFile(shared)), "[Desktop Entry]\n");
+    }
+  }
 }
 
 TEST(FileAssociation, AFolderThatCannotBeMadeIsAnErrorNotACrash) {

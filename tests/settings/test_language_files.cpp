@@ -24,6 +24,9 @@ const std::filesystem::path kLanguages =
 // Every key the editor looks up, by section.
 constexpr std::string_view kKeys[] = {
     "Title",
+    "LanguageName",
+    "LanguageCode",
+    "Divers\\ChooseLanguage",
     "Hints\\About",
     "Hints\\AddObject",
     "Hints\\Animations",

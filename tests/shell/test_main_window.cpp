@@ -239,26 +239,52 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolbarCase{1280, "0", 46, 85, "0"}, ToolbarCase{1280, "1", 32, 71, "1"},
                       ToolbarCase{640, "0", 32, 71, "1"}));
 
-// Records, when the language chooser opens, whether any view window exists yet.
+// Records, when the language list opens, whether any view window exists yet.
 class ChooserDialogs : public test::ScriptedDialogs {
  public:
-  std::optional<std::filesystem::path> OpenFile(const FileDialogRequest& request) override {
+  std::optional<int> Language(const LanguageRequest& request) override {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->objectName().startsWith("Form_") && widget->isVisible()) ++views_at_chooser;
     for (ViewKind kind : kViewKinds)
       if (window && window->View(kind)) ++views_at_chooser;
     ++chooser_openings;
-    return ScriptedDialogs::OpenFile(request);
+    return ScriptedDialogs::Language(request);
   }
   TFObjet* window = nullptr;
   int views_at_chooser = 0;
   int chooser_openings = 0;
 };
 
+// The locale of the test's user, put back afterwards.
+class SystemLanguage {
+ public:
+  explicit SystemLanguage(const char* lang) {
+    for (const char* name : kNames) {
+      saved_.push_back(qgetenv(name));
+      qunsetenv(name);
+    }
+    qputenv("LANG", lang);
+  }
+  ~SystemLanguage() {
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      if (saved_[i].isNull())
+        qunsetenv(kNames[i]);
+      else
+        qputenv(kNames[i], saved_[i]);
+    }
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<QByteArray> saved_;
+};
+
 TEST_F(ShellTest, FirstRunChoosesTheLanguageBeforeAnyViewAndWritesTheOptionsAtClose) {
   ASSERT_FALSE(std::filesystem::exists(OptionsFile()));
+  const SystemLanguage french("fr_FR.UTF-8");
   ChooserDialogs chooser;
-  chooser.Queue(program_ / "Langues" / "English.xml");
+  // The person picks English although the system speaks French.
+  chooser.Queue(0);
   TFObjet window([&] {
     ShellEnvironment environment = Environment(1280);
     environment.UserDialogs = &chooser;
@@ -272,14 +298,20 @@ TEST_F(ShellTest, FirstRunChoosesTheLanguageBeforeAnyViewAndWritesTheOptionsAtCl
   EXPECT_EQ(chooser.views_at_chooser, 0);
   EXPECT_TRUE(chooser.AllAnswered());
   EXPECT_TRUE(chooser.Messages().empty());
-  ASSERT_EQ(chooser.FileRequests().size(), 1u);
-  EXPECT_EQ(chooser.FileRequests()[0].initialFolder, program_ / "Langues");
+  EXPECT_TRUE(chooser.FileRequests().empty());
+  ASSERT_EQ(chooser.LanguageRequests().size(), 1u);
+  EXPECT_EQ(chooser.LanguageRequests()[0].names, (std::vector<std::string>{"English", "Français"}));
+  EXPECT_EQ(chooser.LanguageRequests()[0].selected, 1);
   // The chosen language is in use, and the default views are open after the choice.
   EXPECT_EQ(window.Session().Options.LanguageFile, "English.xml");
   EXPECT_EQ(window.findChild<QLabel*>("Label1")->text().toStdString(), EnglishText("Tips\\1"));
   EXPECT_NE(window.View(ViewKind::kPerspective), nullptr);
   EXPECT_EQ(window.View(ViewKind::kPerspective)->windowTitle().toStdString(),
             EnglishText("Hints\\PerspectiveView"));
+  // Kept at once, before anything else can end the editor.
+  ASSERT_TRUE(std::filesystem::exists(OptionsFile()));
+  EXPECT_NE(test::ReadFile(OptionsFile()).find("<optLangage>English.xml</optLangage>"),
+            std::string::npos);
 
   window.close();
   ASSERT_TRUE(std::filesystem::exists(OptionsFile()));
@@ -305,6 +337,26 @@ TEST_F(ShellTest, FirstRunChoosesTheLanguageBeforeAnyViewAndWritesTheOptionsAtCl
   std::string expected;
   for (const std::string& line : expected_lines) expected += line + "\r\n";
   EXPECT_EQ(test::ReadFile(OptionsFile()), expected);
+}
+
+TEST_F(ShellTest, FirstRunListClosedWithoutChoiceTakesTheSystemsLanguage) {
+  // Not the default language (French), so the system's is seen to count.
+  const SystemLanguage english("en_GB.UTF-8");
+  dialogs_.Queue(test::ScriptedDialogs::Cancel{});
+  TFObjet& window = Start();
+  EXPECT_TRUE(dialogs_.AllAnswered());
+  ASSERT_EQ(dialogs_.LanguageRequests().size(), 1u);
+  EXPECT_EQ(dialogs_.LanguageRequests()[0].selected, 0);
+  EXPECT_EQ(window.Session().Options.LanguageFile, "English.xml");
+  EXPECT_EQ(window.findChild<QLabel*>("Label1")->text().toStdString(), EnglishText("Tips\\1"));
+  // The tutorials offered are the English ones.
+  window.Controller().BuildTutorialMenu();
+  QStringList tutorials;
+  for (QAction* item : window.findChild<QMenu*>("PopupMenu_Didacticiel")->actions())
+    tutorials << item->text();
+  EXPECT_TRUE(tutorials.contains("First world")) << tutorials.join(", ").toStdString();
+  EXPECT_NE(test::ReadFile(OptionsFile()).find("<optLangage>English.xml</optLangage>"),
+            std::string::npos);
 }
 
 TEST_F(ShellTest, TheOptionsAtCloseHoldTheWindowsAsTheyWereOpenOrClosed) {

@@ -33,6 +33,8 @@ const char* KindName(DialogKind kind) {
       return "duration";
     case DialogKind::NextAnimation:
       return "next animation";
+    case DialogKind::Language:
+      return "language";
   }
   return "?";
 }
@@ -144,6 +146,12 @@ std::optional<int> ScriptedDialogs::Duration(const std::string& caption, int ini
 
 std::optional<int> ScriptedDialogs::NextAnimation(const NextAnimationRequest& request) {
   return NextAs<int>(DialogKind::NextAnimation, request.caption);
+}
+
+std::optional<int> ScriptedDialogs::Language(const LanguageRequest& request) {
+  languageRequests_.push_back(request);
+  const std::size_t at = static_cast<std::size_t>(request.selected);
+  return NextAs<int>(DialogKind::Language, at < request.titles.size() ? request.titles[at] : "");
 }
 
 }  // namespace zelmor::test

@@ -25,6 +25,7 @@ enum class DialogKind {
   Number,
   Duration,
   NextAnimation,
+  Language,
 };
 
 // One question as asked: the message text, or the dialog's title or caption.
@@ -79,6 +80,9 @@ class ScriptedDialogs : public Dialogs {
   std::optional<double> Number(const NumberRequest& request) override;
   std::optional<int> Duration(const std::string& caption, int initial) override;
   std::optional<int> NextAnimation(const NextAnimationRequest& request) override;
+  // Answered by an index (or Cancel); the requests as passed are kept.
+  std::optional<int> Language(const LanguageRequest& request) override;
+  const std::vector<LanguageRequest>& LanguageRequests() const { return languageRequests_; }
 
   // Labels the slider dialog showed, in order.
   const std::vector<std::string>& SliderLabels() const { return sliderLabels_; }
@@ -96,6 +100,7 @@ class ScriptedDialogs : public Dialogs {
   std::vector<std::string> initialTexts_;
   std::vector<std::string> sliderLabels_;
   std::vector<Rgba8> initialColours_;
+  std::vector<LanguageRequest> languageRequests_;
 };
 
 }  // namespace zelmor::test

@@ -7,6 +7,7 @@
 
 #include <iostream>
 
+#include "platform/display_platform.h"
 #include "player_link.h"
 #include "tutorial_player.h"
 
@@ -29,6 +30,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zelmor::PreferXWayland(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("gidane"));
   QApplication::setQuitOnLastWindowClosed(false);
