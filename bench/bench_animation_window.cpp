@@ -175,7 +175,7 @@ void BM_AddFrame(benchmark::State& state) {
   form.show();
   form.Rebuild();
   QApplication::processEvents();
-  host.session.SetAnimationCursor({50, 10});
+  host.session.SetActuel({50, 10});
   QApplication::processEvents();
   for (auto _ : state) {
     AjouteFrame(host.session);

@@ -26,7 +26,7 @@ TObjAnimation& At(EditorSession& session, int index) {
 
 // The current node's animation, or -1.
 int CurrentAnimation(const EditorSession& session) {
-  const int a = session.AnimationCursor().Animation;
+  const int a = session.Actuel().Animation;
   return session.Animations().ValidAnimation(a) ? a : -1;
 }
 
@@ -34,7 +34,7 @@ int CurrentAnimation(const EditorSession& session) {
 int CurrentFrame(EditorSession& session) {
   const int a = CurrentAnimation(session);
   if (a < 0) return -1;
-  const int f = session.AnimationCursor().FrameIndex();
+  const int f = session.Actuel().FrameIndex();
   return At(session, a).ValidFrame(f) ? f : -1;
 }
 
@@ -214,7 +214,7 @@ void ChoisirDuree(EditorSession& session, Dialogs& dialogs) {
 }
 
 void Supprimer(EditorSession& session, Dialogs& dialogs) {
-  const AnimationNode node = session.AnimationCursor();
+  const AnimationNode node = session.Actuel();
   if (!ValidNode(Write(session).Animations(), node)) return;
   BusyGuard busy(session);
   const Texts& texts = session.Text();
@@ -265,7 +265,7 @@ void SupprimeTout(EditorSession& session, Dialogs& dialogs) {
 }
 
 void RenommeAnimation(EditorSession& session, std::string_view text) {
-  const AnimationNode node = session.AnimationCursor();
+  const AnimationNode node = session.Actuel();
   if (node.IsFrame() || CurrentAnimation(session) < 0) return;
   AnimationFields fields = AnimationFields::Of(At(session, node.Animation));
   fields.Nom = FirstCharacters(text, kMaxAnimationName);
@@ -278,7 +278,7 @@ void RenommeAnimation(EditorSession& session, std::string_view text) {
 
 bool DeposeNoeud(EditorSession& session, AnimationNode target) {
   TObjAnimations& model = Write(session).Animations();
-  const AnimationNode source = session.AnimationCursor();
+  const AnimationNode source = session.Actuel();
   if (!ValidNode(model, source) || !ValidNode(model, target)) return false;
   const int sa = source.Animation;
   const int ta = target.Animation;
@@ -345,14 +345,14 @@ void SelectionneNoeud(EditorSession& session, AnimationNode node, bool playing) 
   if (!ValidNode(model, node)) return;
   if (playing) {
     if (node.IsFrame()) return;
-    session.SetAnimationCursor(node);
+    session.SetActuel(node);
     if (node.Animation != model.Current) {
       model.GoToFrame(node.Animation, 0);
       WorldMoved(session);
     }
     return;
   }
-  session.SetAnimationCursor(node);
+  session.SetActuel(node);
   model.GoToFrame(node.Animation, node.FrameIndex());
   WorldMoved(session);
 }

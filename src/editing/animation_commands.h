@@ -13,7 +13,7 @@ namespace zelmor {
 class Dialogs;
 
 // The commands of the animation window. They work on the window's current node
-// (EditorSession::AnimationCursor) and do nothing when it does not fit; each change is one undo
+// (EditorSession::Actuel) and do nothing when it does not fit; each change is one undo
 // step that also puts the current node back. Frames are captured from the world as it stands.
 
 // A "Nouvelle Animation" (numbered when taken) with one frame; its frame becomes current.

@@ -300,10 +300,10 @@ class CursorEdit : public Edit {
   CursorEdit(EditorSession& session, AnimationNode node, bool onUndo)
       : session_(session), node_(node), onUndo_(onUndo) {}
   void Undo() override {
-    if (onUndo_) session_.SetAnimationCursor(node_);
+    if (onUndo_) session_.SetActuel(node_);
   }
   void Redo() override {
-    if (!onUndo_) session_.SetAnimationCursor(node_);
+    if (!onUndo_) session_.SetActuel(node_);
   }
   std::size_t Bytes() const override { return sizeof(*this); }
 
@@ -378,13 +378,12 @@ AnimationStep::AnimationStep(EditorSession& session, std::string name)
     : session_(session),
       transaction_(session.Undo(), std::move(name)),
       exceptions_(std::uncaught_exceptions()) {
-  session_.Undo().Record(std::make_unique<CursorEdit>(session_, session_.AnimationCursor(), true));
+  session_.Undo().Record(std::make_unique<CursorEdit>(session_, session_.Actuel(), true));
 }
 
 AnimationStep::~AnimationStep() {
   if (transaction_.Open() && std::uncaught_exceptions() <= exceptions_)
-    session_.Undo().Record(
-        std::make_unique<CursorEdit>(session_, session_.AnimationCursor(), false));
+    session_.Undo().Record(std::make_unique<CursorEdit>(session_, session_.Actuel(), false));
 }
 
 }  // namespace zelmor

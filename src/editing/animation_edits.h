@@ -52,7 +52,7 @@ class AnimationStep {
   AnimationStep(const AnimationStep&) = delete;
   AnimationStep& operator=(const AnimationStep&) = delete;
 
-  void Select(AnimationNode node) { session_.SetAnimationCursor(node); }
+  void Select(AnimationNode node) { session_.SetActuel(node); }
   void Rollback() { transaction_.Rollback(); }
 
  private:

@@ -67,8 +67,8 @@ void ChangeEvents::FrameRemoved(int animation, int frame) {
 void ChangeEvents::FrameEdited(int animation, int frame) {
   Tell([&](ChangeListener& l) { l.FrameEdited(animation, frame); });
 }
-void ChangeEvents::AnimationCursorChanged() {
-  Tell([](ChangeListener& l) { l.AnimationCursorChanged(); });
+void ChangeEvents::ActuelChanged() {
+  Tell([](ChangeListener& l) { l.ActuelChanged(); });
 }
 void ChangeEvents::HistoryChanged() {
   Tell([](ChangeListener& l) { l.HistoryChanged(); });

@@ -39,8 +39,8 @@ class ChangeListener {
   virtual void FrameRemoved(int /*animation*/, int /*frame*/) {}
   // The frame's states or duration changed.
   virtual void FrameEdited(int /*animation*/, int /*frame*/) {}
-  // The animation window's current node moved (EditorSession::AnimationCursor).
-  virtual void AnimationCursorChanged() {}
+  // The animation window's current node moved (EditorSession::Actuel).
+  virtual void ActuelChanged() {}
   virtual void HistoryChanged() {}
   // The private clipboard's content changed (Copy, and the Ungroup that goes through it).
   virtual void ClipboardChanged() {}
@@ -69,7 +69,7 @@ class ChangeEvents {
   void FrameInserted(int animation, int frame);
   void FrameRemoved(int animation, int frame);
   void FrameEdited(int animation, int frame);
-  void AnimationCursorChanged();
+  void ActuelChanged();
   void HistoryChanged();
   void ClipboardChanged();
   void WorldReset();

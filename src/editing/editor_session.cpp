@@ -81,10 +81,10 @@ void EditorSession::Discard(const std::unordered_set<const TGLBaseSceneObject*>&
   for (HeldStates* held : held_) held->Forget(objects);
 }
 
-void EditorSession::SetAnimationCursor(AnimationNode node) {
-  if (node == cursor_) return;
-  cursor_ = node;
-  events_.AnimationCursorChanged();
+void EditorSession::SetActuel(AnimationNode node) {
+  if (node == actuel_) return;
+  actuel_ = node;
+  events_.ActuelChanged();
 }
 
 BusyGuard::BusyGuard(EditorSession& session, BusyReason reason)

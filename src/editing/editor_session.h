@@ -94,10 +94,10 @@ class EditorSession {
   void Discard(const std::unordered_set<const TGLBaseSceneObject*>& objects);
   bool IsModified() const { return history_.IsModified(); }
 
-  // The node the animation window works on (its Actuel); moved by the window's selection and by
+  // Actuel: the node the animation window works on; moved by the window's selection and by
   // the animation commands, announced, never an undo step of its own.
-  const AnimationNode& AnimationCursor() const { return cursor_; }
-  void SetAnimationCursor(AnimationNode node);
+  const AnimationNode& Actuel() const { return actuel_; }
+  void SetActuel(AnimationNode node);
   void Hold(HeldStates& held) { held_.insert(&held); }
   void Release(HeldStates& held) { held_.erase(&held); }
 
@@ -114,7 +114,7 @@ class EditorSession {
   TObjAnimations animations_;
   ClassRegistry classes_;
   const Texts* texts_ = nullptr;
-  AnimationNode cursor_;
+  AnimationNode actuel_;
   std::unordered_set<HeldStates*> held_;
   // Last: its steps hold objects whose animation states are forgotten when they go.
   History history_;

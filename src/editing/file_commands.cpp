@@ -26,7 +26,7 @@ void EmptyWorld(EditorSession& session) {
   Write(session).Selected().Clear();
   session.Undo().Clear();
   session.SetGroupeCourant(Write(session).World());
-  session.SetAnimationCursor({});
+  session.SetActuel({});
   Write(session).Animations().Clear();
   Write(session).World().DeleteChildren();
 }
@@ -115,7 +115,7 @@ void OpenWorldFile(EditorSession& session, const std::filesystem::path& file, Di
   session.WorldReplaced();
   session.Events().AnimationsChanged();
   // The animation window starts on its first node.
-  if (Write(session).Animations().Count() > 0) session.SetAnimationCursor({0, -1});
+  if (Write(session).Animations().Count() > 0) session.SetActuel({0, -1});
   if (session.TutorialDataFolder.empty()) session.Options.FilesFolder = file.parent_path();
 }
 

@@ -107,7 +107,7 @@ bool AnimationTreeModel::setData(const QModelIndex& index, const QVariant& value
   const QString text = value.toString();
   rows_[static_cast<std::size_t>(node.Animation)].typed = text;
   // Renaming works on the current node, which the edited node is.
-  session_.SetAnimationCursor(node);
+  session_.SetActuel(node);
   RenommeAnimation(session_, text.toStdString());
   emit dataChanged(index, index);
   return true;

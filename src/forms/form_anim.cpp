@@ -403,9 +403,9 @@ void TForm_Anim::ShowPosition() {
     const TObjActuel actuel = model.GetActuel();
     a = actuel.Animation;
     f = actuel.Frame;
-  } else if (model.ValidAnimation(session_.AnimationCursor().Animation)) {
-    a = session_.AnimationCursor().Animation;
-    f = session_.AnimationCursor().FrameIndex();
+  } else if (model.ValidAnimation(session_.Actuel().Animation)) {
+    a = session_.Actuel().Animation;
+    f = session_.Actuel().FrameIndex();
   }
   panel1_->setText(PositionText(a, f));
   time_->setText(model.ValidAnimation(a) ? TimeText(FrameTime(model, a, f)) : QString());
@@ -417,7 +417,7 @@ void TForm_Anim::Rebuild() {
   ExpandAnimations();
   const TObjAnimations& model = session_.Animations();
   // The first node, without moving the world to its frame.
-  session_.SetAnimationCursor(model.Count() > 0 ? AnimationNode{0, -1} : AnimationNode{});
+  session_.SetActuel(model.Count() > 0 ? AnimationNode{0, -1} : AnimationNode{});
   FollowCursor();
   const float speed = model.Vitesse > 0 ? model.Vitesse : 1.0f;
   const int position = std::clamp(static_cast<int>(std::lround(std::log2(speed))), -5, 5);
@@ -428,12 +428,12 @@ void TForm_Anim::Rebuild() {
 void TForm_Anim::SelectAnimationNode(int n) {
   if (!session_.Animations().ValidAnimation(n)) return;
   ++following_;
-  // A new current node is followed through AnimationCursorChanged.
+  // A new current node is followed through ActuelChanged.
   const AnimationNode node{n, -1};
-  if (session_.AnimationCursor() == node)
+  if (session_.Actuel() == node)
     FollowCursor();
   else
-    session_.SetAnimationCursor(node);
+    session_.SetActuel(node);
   --following_;
 }
 
@@ -461,12 +461,12 @@ void TForm_Anim::Changing() {
   });
 }
 
-void TForm_Anim::AnimationCursorChanged() {
+void TForm_Anim::ActuelChanged() {
   if (!changing_) FollowCursor();
 }
 
 void TForm_Anim::FollowCursor() {
-  const QModelIndex index = model_->IndexOf(session_.AnimationCursor());
+  const QModelIndex index = model_->IndexOf(session_.Actuel());
   ++following_;
   if (index.isValid()) {
     if (index.parent().isValid() && !Playing()) tree_->expand(index.parent());
@@ -493,7 +493,7 @@ void TForm_Anim::FollowCursor() {
 void TForm_Anim::TreeSelectionChanged(const QModelIndex& current) {
   if (following_ > 0 || changing_ || session_.State().Occupe()) return;
   const AnimationNode node = model_->NodeOf(current);
-  if (node == session_.AnimationCursor()) return;
+  if (node == session_.Actuel()) return;
   // A tree of fewer than two nodes has nothing to choose between.
   const int rows = model_->rowCount();
   if (rows == 0 || (rows == 1 && model_->rowCount(model_->index(0, 0)) == 0)) return;

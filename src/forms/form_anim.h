@@ -89,7 +89,7 @@ class TForm_Anim : public QWidget, public ChangeListener {
   void FrameInserted(int, int) override { Changing(); }
   void FrameRemoved(int, int) override { Changing(); }
   void FrameEdited(int, int) override { ShowPosition(); }
-  void AnimationCursorChanged() override;
+  void ActuelChanged() override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -65,7 +65,7 @@ TEST_F(AnimationCommands, NewAnimationsAreNumberedAndStartWithOneFrame) {
   EXPECT_EQ(Anim(s, 1).Nom, "Nouvelle Animation1");
   EXPECT_EQ(Anim(s, 2).Nom, "Nouvelle Animation2");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Anim(s, i).Frames.size(), 1u);
-  EXPECT_EQ(s.AnimationCursor(), (AnimationNode{2, 0}));
+  EXPECT_EQ(s.Actuel(), (AnimationNode{2, 0}));
   EXPECT_EQ(s.Undo().UndoCount(), 3u);
 }
 
@@ -79,17 +79,17 @@ TEST_F(AnimationCommands, AddFrameOnNoAnimationMakesOneThenAppendsToTheCurrentOn
   Nudge(s, 0, 3);
   AjouteFrame(s);
   ASSERT_EQ(Anim(s, 0).Frames.size(), 2u);
-  EXPECT_EQ(s.AnimationCursor(), (AnimationNode{0, 1}));
+  EXPECT_EQ(s.Actuel(), (AnimationNode{0, 1}));
   // Captured from the world as it stood.
   EXPECT_EQ(Anim(s, 0).Frames[0].Components[0].Position.x, 0.0f);
   EXPECT_EQ(Anim(s, 0).Frames[1].Components[0].Position.x, 3.0f);
   // The frame goes to the current node's animation, at its end.
   NouvelleAnimation(s);
-  s.SetAnimationCursor({0, 0});
+  s.SetActuel({0, 0});
   AjouteFrame(s);
   EXPECT_EQ(Anim(s, 0).Frames.size(), 3u);
   EXPECT_EQ(Anim(s, 1).Frames.size(), 1u);
-  EXPECT_EQ(s.AnimationCursor(), (AnimationNode{0, 2}));
+  EXPECT_EQ(s.Actuel(), (AnimationNode{0, 2}));
 }
 
 // Every command is one step; undo gives back the model's bytes and the current node, redo the
@@ -193,28 +193,28 @@ TEST_F(AnimationCommands, EveryCommandUndoesAndRedoesExactly) {
     EditorSession s;
     BuildTwoAnimations(s);
     c.prepare(s);
-    s.SetAnimationCursor(c.node);
+    s.SetActuel(c.node);
     const std::string before = WorldBytes(s);
     ScriptedDialogs d;
     c.run(s, d);
     EXPECT_TRUE(d.AllAnswered());
     const std::string after = WorldBytes(s);
-    const AnimationNode node = s.AnimationCursor();
+    const AnimationNode node = s.Actuel();
     ASSERT_NE(after, before);
     ASSERT_EQ(s.Undo().UndoCount(), 1u);
     EXPECT_TRUE(ValidNode(Write(s).Animations(), node) || node.Animation < 0);
     s.Undo().Undo();
     EXPECT_EQ(WorldBytes(s), before);
-    EXPECT_EQ(s.AnimationCursor(), c.node);
+    EXPECT_EQ(s.Actuel(), c.node);
     s.Undo().Redo();
     EXPECT_EQ(WorldBytes(s), after);
-    EXPECT_EQ(s.AnimationCursor(), node);
+    EXPECT_EQ(s.Actuel(), node);
   }
 }
 
 TEST_F(AnimationCommands, AnsweringNoOrCancelChangesNothing) {
   const std::string before = WorldBytes(session);
-  session.SetAnimationCursor({0, 1});
+  session.SetActuel({0, 1});
   dialogs.Queue(false);
   Supprimer(session, dialogs);
   dialogs.Queue(false);
@@ -226,7 +226,7 @@ TEST_F(AnimationCommands, AnsweringNoOrCancelChangesNothing) {
   dialogs.Queue(true);
   dialogs.Queue(ScriptedDialogs::Cancel{});
   ChoisirUnSon(session, dialogs, "Choose");
-  session.SetAnimationCursor({0, -1});
+  session.SetActuel({0, -1});
   dialogs.Queue(ScriptedDialogs::Cancel{});
   ChoisirSuivante(session, dialogs);
   EXPECT_TRUE(dialogs.AllAnswered());
@@ -235,7 +235,7 @@ TEST_F(AnimationCommands, AnsweringNoOrCancelChangesNothing) {
 }
 
 TEST_F(AnimationCommands, TheOnlyFrameIsAskedAboutAndKept) {
-  session.SetAnimationCursor({1, 0});
+  session.SetActuel({1, 0});
   const std::string before = WorldBytes(session);
   dialogs.Queue(true);
   Supprimer(session, dialogs);
@@ -249,7 +249,7 @@ TEST_F(AnimationCommands, TheOnlyFrameIsAskedAboutAndKept) {
 TEST_F(AnimationCommands, ASoundThatIsNotAWavGetsAMessageAndChangesNothing) {
   const std::filesystem::path bad = dir / "bad.wav";
   WriteFile(bad, "RIFF....AVI LIST");
-  session.SetAnimationCursor({1, 0});
+  session.SetActuel({1, 0});
   const std::string before = WorldBytes(session);
   dialogs.Queue(bad);
   ChoisirUnSon(session, dialogs, "Choose");
@@ -264,11 +264,11 @@ TEST_F(AnimationCommands, ASoundThatIsNotAWavGetsAMessageAndChangesNothing) {
 }
 
 TEST_F(AnimationCommands, RenameStoresTwentyCharacters) {
-  session.SetAnimationCursor({1, -1});
+  session.SetActuel({1, -1});
   RenommeAnimation(session, "Une animation très longue");  // 25 characters
   EXPECT_EQ(Anim(session, 1).Nom, "Une animation très l");
   // A frame node is not renamed.
-  session.SetAnimationCursor({0, 0});
+  session.SetActuel({0, 0});
   RenommeAnimation(session, "Other");
   EXPECT_EQ(Anim(session, 0).Nom, "Nouvelle Animation");
 }
@@ -286,7 +286,7 @@ TEST_F(AnimationCommands, DropsMoveAsTheModelMovesItems) {
     EditorSession a, b;
     BuildTwoAnimations(a);
     BuildTwoAnimations(b);
-    a.SetAnimationCursor(source);
+    a.SetActuel(source);
     DeposeNoeud(a, target);
     const int tf = target.Frame >= 0 ? target.Frame
                                      : static_cast<int>(Anim(b, target.Animation).Frames.size());
@@ -304,14 +304,14 @@ void BuildRing(EditorSession& s) {
   NouvelObjet(s, "mo_Cube");
   for (const char* name : {"A", "B", "C", "D"}) {
     NouvelleAnimation(s);
-    s.SetAnimationCursor({Write(s).Animations().Count() - 1, -1});
+    s.SetActuel({Write(s).Animations().Count() - 1, -1});
     RenommeAnimation(s, name);
   }
   for (int k = 0; k < 3; ++k) {
-    s.SetAnimationCursor({0, -1});
+    s.SetActuel({0, -1});
     AjouteFrame(s);
   }
-  s.SetAnimationCursor({3, -1});
+  s.SetActuel({3, -1});
   AjouteFrame(s);
   for (int k = 0; k < 4; ++k) Anim(s, 0).Frames[static_cast<std::size_t>(k)].Duree = 100 * (k + 1);
   Anim(s, 3).Frames[0].Duree = 900;
@@ -370,7 +370,7 @@ TEST(AnimationIndexes, NextAnimationsAndSoundsKeepPointingWhereTheyPointed) {
     SCOPED_TRACE(c.name);
     EditorSession s;
     BuildRing(s);
-    s.SetAnimationCursor(c.node);
+    s.SetActuel(c.node);
     const std::string before = WorldBytes(s);
     ScriptedDialogs d;
     c.run(s, d);
@@ -458,7 +458,7 @@ TEST_F(AnimationCommands, SelectingANodeShowsItsFrameAndIsNoStep) {
   EXPECT_EQ(Write(session).World().Child(0).Position.X(), 2.0f);
   SelectionneNoeud(session, {0, -1}, false);
   EXPECT_EQ(Write(session).World().Child(0).Position.X(), 0.0f);
-  EXPECT_EQ(session.AnimationCursor(), (AnimationNode{0, -1}));
+  EXPECT_EQ(session.Actuel(), (AnimationNode{0, -1}));
   EXPECT_TRUE(sound.played.empty());
   SelectionneNoeud(session, {0, 1}, false);  // the sound frame
   EXPECT_EQ(sound.played.size(), 1u);
@@ -468,7 +468,7 @@ TEST_F(AnimationCommands, SelectingANodeShowsItsFrameAndIsNoStep) {
 
 // The pop-up's rules, as the window's right click asks them.
 TEST_F(AnimationCommands, ThePopupOffersWhatTheNodeAllows) {
-  session.SetAnimationCursor({0, -1});
+  session.SetActuel({0, -1});
   EnBoucle(session);  // animation 0 loops, animation 1 does not
   using P = PopupPlace;
   AnimationPopupItems outside;
@@ -504,7 +504,7 @@ TEST_F(AnimationCommands, ThePopupOffersWhatTheNodeAllows) {
 // States held by undo steps forget objects that leave the world for good, as the model does.
 TEST_F(AnimationCommands, HeldStatesForgetDiscardedObjects) {
   RemoveObjects(session, {&Write(session).World().Child(0)});
-  session.SetAnimationCursor({0, -1});
+  session.SetActuel({0, -1});
   dialogs.Queue(true);
   Supprimer(session, dialogs);
   session.Undo().SetByteLimit(1);  // only the deletion stays: the cube is gone for good

@@ -236,7 +236,7 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
       return {a, static_cast<int>(random() % (frames + 1)) - 1};
     };
     auto currentHasSound = [&] {
-      const int a = s.AnimationCursor().Animation;
+      const int a = s.Actuel().Animation;
       return Write(s).Animations().ValidAnimation(a) &&
              Write(s).Animations().Animations[static_cast<std::size_t>(a)].NumFrameSon >= 0;
     };
@@ -419,7 +419,7 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
              SelectionneNoeud(s, anyNode(), false);
              moved = moved || Write(s).Animations().Count() > 0;
            } else {
-             s.SetAnimationCursor(anyNode());
+             s.SetActuel(anyNode());
            }
          }},
     };
@@ -431,7 +431,7 @@ TEST_F(HistoryTest, RandomSequencesUndoAndRedoExactly) {
       ops += std::string(" ") + op.name;
       op.run(d);
       // The window's node always points into the model.
-      const AnimationNode node = s.AnimationCursor();
+      const AnimationNode node = s.Actuel();
       ASSERT_TRUE(node.Animation < 0 || ValidNode(Write(s).Animations(), node)) << "op " << op.name;
       ASSERT_TRUE(NamesFollowTheWorld(s)) << "ops" << ops;
       if (s.Undo().UndoCount() == states.size()) {

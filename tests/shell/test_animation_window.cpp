@@ -491,7 +491,7 @@ TEST_F(AnimationWindow, ARightClickOpensTheMenuWithoutSelectingOrMovingTheWorld)
     RightClick(at);
     EXPECT_EQ(CubeX(), 3.0f);
     EXPECT_EQ(Tree().currentIndex(), Model().IndexOf({0, 0}));
-    EXPECT_EQ(Session().AnimationCursor(), (AnimationNode{0, 0}));
+    EXPECT_EQ(Session().Actuel(), (AnimationNode{0, 0}));
     EXPECT_EQ(Enabled("PMTV_NouvelleAnimation"), c.onlyNew);
     EXPECT_EQ(Enabled("PMTV_MetAJourFrame"), !c.onlyNew);
     EXPECT_EQ(Enabled("PMTV_Duree"), !c.onlyNew);
