@@ -58,16 +58,9 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
 examples=/usr/share/zelmor/Fichiers
 
 echo "== batch calls"
-for option in --version --help; do
-  status=0
-  out=$(zelmor "$option" 2>&1) || status=$?
-  if [ "$status" = 0 ] && [ -n "$out" ]; then
-    echo "zelmor $option: $(head -n 1 <<<"$out")"
-  else
-    # Not every build knows these two yet; the calls below do the checking then.
-    echo "zelmor $option: not offered (status $status)"
-  fi
-done
+zelmor --version | grep -Eq '^zelmor [0-9]' || fail "--version printed no version"
+zelmor --help | grep -q -- '--export-html' || fail "--help printed no usage on stdout"
+echo "zelmor --version: $(zelmor --version)"
 zelmor --dump "$examples/Maison.bjt" >house.json
 head -c 1 house.json | grep -q '{' || fail "--dump of the installed house wrote no JSON"
 zelmor --render "$examples/SystemeSolaire.anm" solar.png --size 320x240
