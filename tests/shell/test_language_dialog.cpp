@@ -13,7 +13,7 @@
 #include "forms/language_dialog.h"
 #include "settings/language_choice.h"
 #include "settings/language_doc.h"
-#include "qt_app.h"
+#include "shell_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -53,7 +53,7 @@ QString Title(TLanguageDialog& dialog) {
 }
 
 TEST(LanguageDialog, OffersTheShippedLanguagesByTheirOwnNamesAndSpeaksTheHighlightedOne) {
-  test::App();
+  test::EditorApp();
   PersonAtTheDialog person;
   QStringList titles, prompts, buttons;
   person.act = [&](TLanguageDialog& dialog) {
@@ -85,7 +85,7 @@ TEST(LanguageDialog, OffersTheShippedLanguagesByTheirOwnNamesAndSpeaksTheHighlig
 }
 
 TEST(LanguageDialog, AClickOrADoubleClickChoosesAndClosingLeavesThePreselectedOne) {
-  test::App();
+  test::EditorApp();
   struct Case {
     const char* name;
     std::function<void(TLanguageDialog&)> act;
