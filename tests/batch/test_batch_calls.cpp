@@ -19,9 +19,9 @@
 #include "persistence/world_files.h"
 #include "render/image.h"
 #include "scene/primitives.h"
-#include "settings/options.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "user_options.h"
 #include "world/editor_classes.h"
 #include "world/main_scene.h"
 
@@ -232,14 +232,7 @@ TEST_F(BatchCallsTest, MessagesFollowTheOptionsLanguageElseTheLocale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.options ? c.options : "no options") + ", " + c.locale +
                  (c.languageFiles ? "" : ", no language files"));
-    fs::remove_all(dir / "config");
-    if (c.options) {
-      fs::create_directories(dir / "config" / "zelmor");
-      TOptions options;
-      options.FilePath = dir / "config" / "zelmor" / "ConfigZelmor.xml";
-      options.SetOptLangage(c.options);
-      options.WriteOptions();
-    }
+    test::ResetUserOptions(dir / "config", c.options);
     environment.LanguageCode = c.locale;
     environment.Program = c.languageFiles ? kProgram : dir / "bare";
     const Result run = Run({"--dump", world.string()});

@@ -10,10 +10,10 @@
 
 #include "persistence/world_files.h"
 #include "scene/primitives.h"
-#include "settings/options.h"
 #include "support/run_zelmor.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "user_options.h"
 #include "world/editor_classes.h"
 #include "world/main_scene.h"
 
@@ -107,14 +107,7 @@ TEST_F(BatchProcessTest, MessagesSpeakTheOptionsLanguageElseTheLocales) {
     std::string trace = c.options ? c.options : "no options";
     for (const std::string& e : c.environment) trace += " " + e;
     SCOPED_TRACE(trace);
-    fs::remove_all(dir / "config");
-    if (c.options) {
-      fs::create_directories(dir / "config" / "zelmor");
-      TOptions options;
-      options.FilePath = dir / "config" / "zelmor" / "ConfigZelmor.xml";
-      options.SetOptLangage(c.options);
-      options.WriteOptions();
-    }
+    test::ResetUserOptions(dir / "config", c.options);
     const RunResult run = Run({"--dump", world.string()}, c.environment);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, c.expected);
