@@ -54,7 +54,9 @@ void MainController::ShowCaption(const QString& text) {
   const bool modified = session_.IsModified();
   QWidget& window = window_.Window();
   window.setWindowTitle(modified ? QStringLiteral("*") + text : text);
-  window.setWindowModified(modified);
+  // The flag itself, for whoever asks the window; setWindowModified would look for a "[*]" in a
+  // title that carries its star already, and warn.
+  window.setAttribute(Qt::WA_WindowModified, modified);
 }
 
 TViewForm* MainController::View(ViewKind kind) {

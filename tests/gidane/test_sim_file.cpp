@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+
 #include <QDir>
 #include <QDirIterator>
 
@@ -71,6 +74,14 @@ struct Fault {
   int line;
   const char* says;
 };
+
+// A readable, stable test name: the line and the words looked for (the default printer shows
+// the pointers' bytes, which change from build to build).
+void PrintTo(const Fault& fault, std::ostream* out) {
+  *out << "line" << fault.line << '_';
+  for (const char* c = fault.says; *c != '\0'; ++c)
+    *out << (std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
+}
 
 class SimFault : public ::testing::TestWithParam<Fault> {};
 
