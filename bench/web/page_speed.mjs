@@ -127,6 +127,7 @@ for (let round = 0; round < ROUNDS; ++round) {
   await bare.goto(pathToFileURL(yardstickFile).href);
   results.bare.push(await rate(bare, () => window.frames_));
   await bare.close();
+  console.error(`round ${round + 1}: first picture ${results.shown[round].toFixed(2)} s, ${results.page[round].toFixed(1)} vs ${results.bare[round].toFixed(1)} frames/s`);
 }
 await browser.close();
 
