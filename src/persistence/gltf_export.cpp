@@ -5,9 +5,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "base/byte_io.h"
@@ -80,8 +82,8 @@ void Floats(JsonWriter& json, const char* key, std::initializer_list<float> valu
 
 class Builder {
  public:
-  Builder(const GltfScene& scene, bool binary, std::string stem)
-      : scene_(scene), binary_(binary), stem_(std::move(stem)) {}
+  Builder(const GltfScene& scene, bool binary, std::string stem, bool instanceStill)
+      : scene_(scene), binary_(binary), stem_(std::move(stem)), instanceStill_(instanceStill) {}
 
   GltfFiles Build() {
     const std::vector<GltfAnimation>& animations = scene_.animations;
@@ -89,7 +91,11 @@ class Builder {
     for (const GltfAnimation& a : animations)
       for (const GltfTrack& t : a.tracks)
         if (!t.colours.empty()) ownMaterial_.insert(t.object);
-    if (scene_.world) AddWorld(*scene_.world);
+    if (scene_.world) {
+      if (instanceStill_) FoldStillObjects(animations, *scene_.world);
+      AddWorld(*scene_.world);
+      AddInstances();
+    }
     AddCamera();
     AddLight();
     for (const GltfAnimation& a : animations) AddAnimation(a);
@@ -106,6 +112,14 @@ class Builder {
     glm::vec3 scale{1};
     int mesh = -1, camera = -1, light = -1;
     std::vector<int> children;
+    // EXT_mesh_gpu_instancing's accessors, or -1.
+    int instanceTranslations = -1, instanceRotations = -1, instanceScales = -1;
+  };
+  // A still object drawn as an instance of its mesh.
+  struct Instance {
+    glm::vec3 translation;
+    glm::quat rotation;
+    glm::vec3 scale;
   };
   struct Geometry {
     int position = -1, normal = -1, uv = -1, indices = -1;
@@ -133,13 +147,120 @@ class Builder {
     int input, output;
   };
 
+  static Instance Placement(const TGLBaseSceneObject& o) {
+    return {Finite(o.Position.AsAffine()), GltfRotation(o.Direction.AsAffine(), o.Up.AsAffine()),
+            Finite(o.Scale.AsAffine())};
+  }
+
+  static glm::mat4 Matrix(const Instance& p) {
+    return glm::translate(glm::mat4(1), p.translation) * glm::mat4_cast(p.rotation) *
+           glm::scale(glm::mat4(1), p.scale);
+  }
+
+  // The placement that gives `m`, when one does: a matrix that nested scales have sheared has
+  // none.
+  static std::optional<Instance> PlacementOf(const glm::mat4& m) {
+    Instance p;
+    p.translation = glm::vec3(m[3]);
+    glm::mat3 axes(m);
+    for (int i = 0; i < 3; ++i) {
+      p.scale[i] = glm::length(axes[i]);
+      if (!(p.scale[i] > 0) || !std::isfinite(p.scale[i])) return std::nullopt;
+      axes[i] /= p.scale[i];
+    }
+    if (glm::determinant(axes) < 0) {
+      p.scale.x = -p.scale.x;
+      axes[0] = -axes[0];
+    }
+    p.rotation = glm::normalize(glm::quat_cast(axes));
+    const glm::mat4 back = Matrix(p);
+    float size = 1;
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 3; ++r) size = std::max(size, std::abs(m[c][r]));
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 3; ++r)
+        if (!(std::abs(back[c][r] - m[c][r]) <= 1e-5f * size)) return std::nullopt;
+    return p;
+  }
+
+  // For a viewer that builds few nodes (the web page): the visible objects that no animation
+  // moves or colours, nor any object above them, become instances of their meshes; their own
+  // nodes go, except those above an object that keeps its node.
+  void FoldStillObjects(const std::vector<GltfAnimation>& animations,
+                        const TGLBaseSceneObject& world) {
+    std::unordered_set<const TGLBaseSceneObject*> animated;
+    for (const GltfAnimation& a : animations)
+      for (const GltfTrack& t : a.tracks) animated.insert(t.object);
+    const auto keep = [&](const TGLBaseSceneObject* o) {
+      for (; o && o != &world && kept_.insert(o).second;) o = o->Parent();
+    };
+    struct Pending {
+      const TGLBaseSceneObject* object;
+      glm::mat4 parent;
+      bool visible;
+    };
+    std::vector<Pending> stack;
+    for (const auto& child : world.Children())
+      stack.push_back({child.get(), glm::mat4(1), world.Visible});
+    while (!stack.empty()) {
+      const Pending item = stack.back();
+      stack.pop_back();
+      const TGLBaseSceneObject& o = *item.object;
+      if (animated.count(&o)) {
+        keep(&o);
+        // Everything below it moves with it.
+        std::vector<const TGLBaseSceneObject*> below{&o};
+        while (!below.empty()) {
+          const TGLBaseSceneObject* b = below.back();
+          below.pop_back();
+          kept_.insert(b);
+          for (const auto& child : b->Children()) below.push_back(child.get());
+        }
+        continue;
+      }
+      const bool visible = item.visible && o.Visible;
+      const glm::mat4 placed = item.parent * Matrix(Placement(o));
+      const int mesh = visible ? MeshOf(o) : -1;
+      if (mesh >= 0) {
+        if (std::optional<Instance> p = PlacementOf(placed)) {
+          instances_[mesh].push_back(*p);
+          folded_.insert(&o);
+        } else {
+          keep(&o);
+        }
+      }
+      for (const auto& child : o.Children()) stack.push_back({child.get(), placed, visible});
+    }
+  }
+
+  void AddInstances() {
+    for (const auto& [mesh, list] : instances_) {
+      std::vector<glm::vec3> translations, scales;
+      std::vector<glm::vec4> rotations;
+      for (const Instance& i : list) {
+        translations.push_back(i.translation);
+        rotations.emplace_back(i.rotation.x, i.rotation.y, i.rotation.z, i.rotation.w);
+        scales.push_back(i.scale);
+      }
+      Node node;
+      node.name = meshes_[static_cast<std::size_t>(mesh)].name + "s";
+      node.mesh = mesh;
+      node.instanceTranslations = buffer_.AddVec3(translations, GltfBuffer::kNoTarget, false);
+      node.instanceRotations = buffer_.AddVec4(rotations, false);
+      node.instanceScales = buffer_.AddVec3(scales, GltfBuffer::kNoTarget, false);
+      nodes_.push_back(std::move(node));
+      roots_.push_back(static_cast<int>(nodes_.size() - 1));
+    }
+  }
+
   int AddNode(const TGLBaseSceneObject& o, bool visible) {
     Node node;
     node.name = o.Name;
-    node.translation = Finite(o.Position.AsAffine());
-    node.rotation = GltfRotation(o.Direction.AsAffine(), o.Up.AsAffine());
-    node.scale = Finite(o.Scale.AsAffine());
-    if (visible) node.mesh = MeshOf(o);
+    const Instance placement = Placement(o);
+    node.translation = placement.translation;
+    node.rotation = placement.rotation;
+    node.scale = placement.scale;
+    if (visible && !folded_.count(&o)) node.mesh = MeshOf(o);
     nodes_.push_back(std::move(node));
     const int index = static_cast<int>(nodes_.size() - 1);
     nodeOf_.emplace(&o, index);
@@ -160,6 +281,8 @@ class Builder {
     while (!stack.empty()) {
       const Pending item = stack.back();
       stack.pop_back();
+      // Folded with all below it.
+      if (instanceStill_ && !kept_.count(item.object)) continue;
       const bool visible = item.visible && item.object->Visible;
       const int index = AddNode(*item.object, visible);
       if (item.parent < 0)
@@ -336,11 +459,13 @@ class Builder {
     json.EndObject();
 
     const bool lights = scene_.light && scene_.light->Shining;
-    if (lights || usesPointer_) {
+    const bool instancing = !instances_.empty();
+    if (lights || usesPointer_ || instancing) {
       json.Key("extensionsUsed");
       json.BeginArray();
       if (usesPointer_) json.String("KHR_animation_pointer");
       if (lights) json.String("KHR_lights_punctual");
+      if (instancing) json.String("EXT_mesh_gpu_instancing");
       json.EndArray();
     }
     if (lights) WriteLights(json);
@@ -417,6 +542,23 @@ class Builder {
         json.BeginObject();
         json.Key("light");
         json.Integer(n.light);
+        json.EndObject();
+        json.EndObject();
+      }
+      if (n.instanceTranslations >= 0) {
+        json.Key("extensions");
+        json.BeginObject();
+        json.Key("EXT_mesh_gpu_instancing");
+        json.BeginObject();
+        json.Key("attributes");
+        json.BeginObject();
+        json.Key("TRANSLATION");
+        json.Integer(n.instanceTranslations);
+        json.Key("ROTATION");
+        json.Integer(n.instanceRotations);
+        json.Key("SCALE");
+        json.Integer(n.instanceScales);
+        json.EndObject();
         json.EndObject();
         json.EndObject();
       }
@@ -737,6 +879,11 @@ class Builder {
   const GltfScene& scene_;
   const bool binary_;
   const std::string stem_;
+  const bool instanceStill_;
+  // With instanceStill_: the objects that keep their nodes, the still ones drawn as instances
+  // and the instances by mesh.
+  std::unordered_set<const TGLBaseSceneObject*> kept_, folded_;
+  std::map<int, std::vector<Instance>> instances_;
   GltfBuffer buffer_;
   GltfFiles files_;
   std::vector<Node> nodes_;
@@ -765,8 +912,9 @@ bool IsGlb(const std::filesystem::path& file) {
 
 }  // namespace
 
-GltfFiles BuildGltf(const GltfScene& scene, bool binary, const std::string& stem) {
-  return Builder(scene, binary, stem).Build();
+GltfFiles BuildGltf(const GltfScene& scene, bool binary, const std::string& stem,
+                    bool instanceStill) {
+  return Builder(scene, binary, stem, instanceStill).Build();
 }
 
 std::string GlbBytes(const std::string& json, const std::string& binary) {

@@ -40,7 +40,12 @@ struct GltfFiles {
 // a unit is a metre): the world's children are the scene's root nodes as they are. `binary`: every
 // byte (pictures included) in the buffer of a .glb; otherwise the buffer is the side file
 // `stem`.bin and the pictures are side files named after `stem`.
-GltfFiles BuildGltf(const GltfScene& scene, bool binary, const std::string& stem);
+// `instanceStill`: the visible objects that no animation moves, nor any object above them, are
+// drawn as instances of their meshes (EXT_mesh_gpu_instancing, one node per mesh) instead of a
+// node each: a viewer builds a world of thousands of still objects in a few nodes. The tree keeps
+// only the animated objects, what hangs below them and the objects above them.
+GltfFiles BuildGltf(const GltfScene& scene, bool binary, const std::string& stem,
+                    bool instanceStill = false);
 
 // The bytes of a .glb file holding the JSON and the buffer.
 std::string GlbBytes(const std::string& json, const std::string& binary);

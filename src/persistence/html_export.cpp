@@ -271,7 +271,8 @@ std::vector<std::string> ExporteHtml(const HtmlWorld& world, const std::filesyst
     // The page places its own camera and lights, as the view says.
     scene.camera = nullptr;
     scene.light = nullptr;
-    gltf = BuildGltf(scene, true, file.stem().string());
+    // Still objects as instances: the page builds few nodes and draws them in few calls.
+    gltf = BuildGltf(scene, true, file.stem().string(), true);
     page.glb = GlbBytes(gltf.json, gltf.binary);
     gltf.binary.clear();
     page.title = world.title;

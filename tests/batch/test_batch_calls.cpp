@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "animation/obj_animations.h"
 #include "animation/world_file_animations.h"
+#include "base/safe_file.h"
 #include "batch/batch.h"
 #include "batch/batch_language.h"
 #include "editing/editor_session.h"
@@ -210,6 +213,77 @@ TEST_F(BatchCallsTest, AFailedCallSaysOneLineAndWritesNothing) {
   EXPECT_EQ(ReadFile(dir / "old.bjt"), "kept");
   EXPECT_FALSE(fs::exists(dir / "absent"));
   EXPECT_FALSE(fs::exists(dir / "old.pov"));
+}
+
+// --export-html that fails, wherever it fails (reading the world, choosing the animation,
+// writing the page), exits 1 with one line naming the file, keeps an older page of that name as
+// it was and leaves nothing beside it.
+TEST_F(BatchCallsTest, AFailedPageExportKeepsTheOldPageAndLeavesNothing) {
+  const fs::path world = WriteWorld("monde.anm", true);
+  const fs::path old = dir / "page.html";
+  WriteFile(old, "the older page");
+  fs::create_directories(dir / "occupied.html");
+  // root writes through a folder's permissions; /sys takes no new file from anyone.
+  const bool root = geteuid() == 0;
+  fs::create_directories(dir / "locked");
+  WriteFile(dir / "locked" / "page.html", "the older page");
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const fs::path locked =
+      root ? fs::path("/sys/zelmor-test-page.html") : dir / "locked" / "page.html";
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+      names.push_back(fs::relative(entry.path(), dir.path()).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string named;
+    SaveFaultHook fault = nullptr;
+  } cases[] = {
+      {"missing input", {(dir / "absent.anm").string(), old.string()}, "absent.anm"},
+      {"no such animation", {world.string(), old.string(), "--animation", "Vole"}, "monde.anm"},
+      {"output in a missing folder",
+       {world.string(), (dir / "absent" / "page.html").string()},
+       "page.html"},
+      {"output in a folder that takes no file", {world.string(), locked.string()}, "page.html"},
+      {"a folder in the output's place",
+       {world.string(), (dir / "occupied.html").string()},
+       "occupied.html"},
+      {"the disk fails while writing",
+       {world.string(), old.string()},
+       "page.html",
+       [](SaveStep step) { return step == SaveStep::Write; }},
+      {"the disk fails while putting the page in place",
+       {world.string(), old.string()},
+       "page.html",
+       [](SaveStep step) { return step == SaveStep::Rename; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args{"--export-html"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SetSaveFaultHook(c.fault);
+    const Result run = Run(args);
+    SetSaveFaultHook(nullptr);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.err.starts_with("zelmor: ")) << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(old), "the older page");
+    EXPECT_EQ(ReadFile(dir / "locked" / "page.html"), "the older page");
+    EXPECT_EQ(listing(), before);
+  }
+  fs::permissions(dir / "locked", fs::perms::owner_all);
+  // The same call without a fault writes the page.
+  const Result run = Run({"--export-html", world.string(), old.string(), "--animation", "Roule"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadFile(old).find("<!DOCTYPE html>"), std::string::npos);
 }
 
 // Without an options file the messages follow the locale; an options file's language wins over

@@ -2,6 +2,8 @@
 // from file:// as a person opens a mailed page:
 // - the first picture of each example world matches `zelmor --render` of it at the same size;
 // - after seeking to a frame it matches `zelmor --render --animation A --frame F`; playing moves;
+// - its world (the .glb it carries) passes the Khronos glTF validator;
+// - after a click on play, an animation's sound is heard from its frame, and not once muted;
 // - the page logs no error, asks the network for nothing, and says so when WebGL is off.
 // usage: node web_page.mjs ZELMOR EXAMPLES_FOLDER WORK_FOLDER
 import { execFileSync } from 'node:child_process';
@@ -9,6 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import validator from 'gltf-validator';
 
 const [zelmor, examples, work] = process.argv.slice(2);
 const WIDTH = 320;
@@ -37,6 +40,36 @@ function check(ok, what) {
 const browserArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: browserArgs });
 const context = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1 });
+// What the page sends to the loudspeakers: every node that feeds the output also feeds an
+// analyser, whose level the test reads; and how many sounds were started.
+await context.addInitScript(() => {
+  const heard = { started: 0, analysers: [] };
+  window.zelmorHeard = heard;
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    heard.started += 1;
+    return start.apply(this, args);
+  };
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...args) {
+    const result = connect.call(this, target, ...args);
+    if (target instanceof AudioDestinationNode) {
+      const analyser = this.context.createAnalyser();
+      connect.call(this, analyser);
+      heard.analysers.push(analyser);
+    }
+    return result;
+  };
+  heard.level = () => {
+    let most = 0;
+    for (const a of heard.analysers) {
+      const samples = new Float32Array(a.fftSize);
+      a.getFloatTimeDomainData(samples);
+      for (const v of samples) most = Math.max(most, Math.abs(v));
+    }
+    return most;
+  };
+});
 
 // Mean absolute difference per channel of two PNG pictures of the same size, measured in a
 // blank page of the browser (which decodes PNG).
@@ -94,6 +127,25 @@ async function viewPicture(page) {
   return shot;
 }
 
+// The .glb a page carries, as its JSON.
+function glbOf(html) {
+  const text = /<script type="application\/octet-stream" id="zelmor-glb">([^<]*)<\/script>/.exec(html)[1];
+  const bytes = Buffer.from(text.replace(/\s+/g, ''), 'base64');
+  return { bytes, json: JSON.parse(bytes.subarray(20, 20 + bytes.readUInt32LE(12)).toString('utf8')) };
+}
+
+// The loudest sample the page sends out over `ms` milliseconds.
+async function loudness(page, ms) {
+  return page.evaluate(async (span) => {
+    let most = 0;
+    for (const end = performance.now() + span; performance.now() < end; ) {
+      most = Math.max(most, window.zelmorHeard.level());
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    return most;
+  }, ms);
+}
+
 async function pause(page) {
   const play = page.locator('#zelmor-play');
   if ((await play.count()) === 0) return;
@@ -119,6 +171,10 @@ for (const world of worlds) {
   const stem = path.join(work, path.parse(world).name);
   run(['--export-html', input, `${stem}.html`]);
   run(['--render', input, `${stem}.png`, '--size', `${WIDTH}x${HEIGHT}`]);
+  const glb = glbOf(fs.readFileSync(`${stem}.html`, 'utf8'));
+  const report = await validator.validateBytes(new Uint8Array(glb.bytes), { maxIssues: 0 });
+  const issues = report.issues.messages.filter((m) => m.severity <= 1).map((m) => `${m.code} ${m.pointer ?? ''}`);
+  check(report.issues.numErrors === 0 && report.issues.numWarnings === 0, `${world}: the page's glTF is valid: ${issues.join('; ')}`);
   const { page, problems } = await openPage(`${stem}.html`);
   check(await page.evaluate(() => window.zelmorPage.ready), `${world}: the page shows the world`);
   check((await page.title()) === path.parse(world).name, `${world}: the world's name is the title`);
@@ -154,6 +210,29 @@ for (const world of worlds) {
     const after = await viewPicture(page);
     const moved = await meanDifference(before, after);
     check(moved > 0.05, `${world}: playing for a second moves the objects (${moved.toFixed(3)})`);
+  }
+  // An animation with a sound: from a click on play at its start, the sound is heard once
+  // playback reaches its frame; muted, nothing is heard.
+  const voiced = (glb.json.animations || []).find((a) => a.extras && a.extras.sound);
+  if (voiced) {
+    await page.locator('#zelmor-animation').selectOption({ label: voiced.name });
+    await pause(page);
+    await seek(page, 0);
+    const started = await page.evaluate(() => window.zelmorHeard.started);
+    await page.locator('#zelmor-play').click();
+    await page.waitForFunction((t) => window.zelmorPage.state().time > t, voiced.extras.sound.startTime + 0.2, { timeout: 20000 });
+    check((await page.evaluate(() => window.zelmorHeard.started)) > started, `${world}: "${voiced.name}" starts its sound`);
+    const heard = await loudness(page, 300);
+    check(heard > 0.01, `${world}: the sound of "${voiced.name}" is heard (${heard.toFixed(3)})`);
+    // Muted while the sound is heard, it is heard no more.
+    const before = await page.evaluate(() => {
+      const level = window.zelmorHeard.level();
+      document.getElementById('zelmor-mute').click();
+      return level;
+    });
+    await page.waitForTimeout(150);
+    const muted = await loudness(page, 200);
+    check(before > 0.01 && muted < 1e-4, `${world}: muted, nothing is heard (${before.toFixed(3)} before, ${muted.toFixed(5)} after)`);
   }
   check(problems.length === 0, `${world}: no error and no request beyond the page: ${problems.join('; ')}`);
   await page.close();

@@ -17,9 +17,10 @@ import { buildControls } from './controls.js';
 // Colours are shown as they are stored, as the editor shows them.
 ColorManagement.enabled = false;
 
-// What tests and the person at the screen may look at: whether the first picture is drawn,
-// and the animations' names and frame times.
-const page = { ready: false, failed: '', frames: 0, animations: [] };
+// What tests and the person at the screen may look at: whether the first picture is on the
+// screen (and when, in the page's clock; the viewer's steps are performance marks),
+// the animations' names and frame times.
+const page = { ready: false, failed: '', frames: 0, animations: [], shownAt: 0 };
 window.zelmorPage = page;
 
 function readData() {
@@ -91,7 +92,9 @@ async function start() {
   document.getElementById('zelmor-view').appendChild(canvas);
 
   const gltf = await parseGlb(bytes);
+  performance.mark('parseGlb');
   const world = await prepareWorld(gltf, view);
+  performance.mark('prepareWorld');
   const { camera, home } = makeCamera(view);
   const controls = new OrbitControls(camera, canvas);
   const goHome = () => {
@@ -140,9 +143,14 @@ async function start() {
 
   say('');
   draw();
-  page.ready = true;
+  performance.mark('firstDraw');
   let last = performance.now();
   const tick = (now) => {
+    // The frame after the first picture's: that picture is on the screen.
+    if (!page.ready) {
+      page.shownAt = now;
+      page.ready = true;
+    }
     player.advance((now - last) / 1000);
     last = now;
     if (dirty || player.playing) draw();

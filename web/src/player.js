@@ -47,6 +47,8 @@ export class Player {
     if (this.playing === playing) return;
     this.playing = playing;
     if (!playing) this.sounds.stop();
+    // Play from the start plays a sound of the first frame, as the editor does.
+    else if (this.time === 0) this.soundFrom(-1);
     this.changed();
   }
 
