@@ -358,6 +358,7 @@ void BM_EditorOpenWorld(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EditorOpenWorld)
+    ->Arg(1)
     ->Arg(20000)
     ->Arg(100000)
     ->UseManualTime()

@@ -3,6 +3,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "render/renderer.h"
+
 #include "editing/editor_session.h"
 #include "shell/main_window_host.h"
 #include "views/ortho_mouse.h"
@@ -16,7 +22,12 @@ ViewWindows::ViewWindows(EditorSession& session, MainWindowHost& window, Dialogs
     : session_(session),
       window_(window),
       dialogs_(dialogs),
-      mouse_(std::make_unique<OrthoMouse>(session, [&window] { return window.Axes(); })) {}
+      mouse_(std::make_unique<OrthoMouse>(session, [&window] { return window.Axes(); })) {
+  perspectiveTimeout_.setSingleShot(true);
+  perspectiveTimeout_.setInterval(1000);
+  QObject::connect(&perspectiveTimeout_, &QTimer::timeout, &context_,
+                   [this] { PerspectiveDone(); });
+}
 
 ViewWindows::~ViewWindows() {
   // The views go first: they draw with the renderer and report to this host.
@@ -35,6 +46,8 @@ void ViewWindows::OpenShown() {
       views_[static_cast<std::size_t>(kind)] = std::make_unique<TViewForm>(*this, kind);
       views_[static_cast<std::size_t>(kind)]->show();
     }
+  // The first picture the user waits for is the perspective view's.
+  if (DrawingPerspective()) OwePerspectivePicture();
 }
 
 void ViewWindows::Toggle(ViewKind kind) {
@@ -55,8 +68,83 @@ void ViewWindows::Toggle(ViewKind kind) {
 }
 
 void ViewWindows::Redraw(bool orthographicOnly) {
-  for (auto& view : views_)
-    if (view && !(orthographicOnly && view->Viewer().IsPerspective())) view->Viewer().update();
+  for (auto& view : views_) {
+    if (!view) continue;
+    SceneViewer& viewer = view->Viewer();
+    if (orthographicOnly && viewer.IsPerspective()) continue;
+    if (perspectiveOwed_ && !viewer.IsPerspective())
+      waiting_[static_cast<std::size_t>(viewer.Kind())] = true;
+    else
+      viewer.update();
+  }
+}
+
+bool ViewWindows::PerspectiveFirst() {
+  SceneViewer* perspective = DrawingPerspective();
+  if (!perspective) return false;
+  OwePerspectivePicture();
+  perspective->update();
+  return true;
+}
+
+void ViewWindows::AfterPerspectivePicture(std::function<void()> action) {
+  // Looked at from the event loop: a world opened before the views were made is owed by the
+  // perspective view made after it.
+  QTimer::singleShot(0, &context_, [this, action = std::move(action)]() mutable {
+    if (perspectiveOwed_)
+      afterPerspective_.push_back(std::move(action));
+    else
+      action();
+  });
+}
+
+SceneViewer* ViewWindows::DrawingPerspective() {
+  TViewForm* view = View(ViewKind::kPerspective);
+  return view && !view->isMinimized() ? &view->Viewer() : nullptr;
+}
+
+void ViewWindows::OwePerspectivePicture() {
+  perspectiveOwed_ = true;
+  perspectiveTimeout_.start();
+}
+
+bool ViewWindows::WaitsForPerspective(SceneViewer& viewer) {
+  if (!perspectiveOwed_ || viewer.IsPerspective()) return false;
+  if (!DrawingPerspective()) {
+    PerspectiveDone();
+    return false;
+  }
+  waiting_[static_cast<std::size_t>(viewer.Kind())] = true;
+  return true;
+}
+
+void ViewWindows::PictureDrawn(SceneViewer& viewer) {
+  if (viewer.IsPerspective() && perspectiveOwed_) PerspectiveDone();
+}
+
+void ViewWindows::PerspectiveDone() {
+  perspectiveOwed_ = false;
+  perspectiveTimeout_.stop();
+  // From the event loop: the perspective view's picture goes on screen first.
+  QTimer::singleShot(0, &context_, [this] {
+    if (perspectiveOwed_) return;  // owed again meanwhile: they wait for that picture
+    if (const char* w = std::getenv("ZELMOR_WARMUP");
+        w && std::string(w) == "after" && !warmedUp_) {
+      warmedUp_ = true;
+      if (TViewForm* view = View(ViewKind::kPerspective)) {
+        view->Viewer().makeCurrent();
+        if (Renderer* renderer = renderers_.Get()) renderer->WarmUp();
+        view->Viewer().doneCurrent();
+      }
+    }
+    for (auto& view : views_)
+      if (view && std::exchange(waiting_[static_cast<std::size_t>(view->Viewer().Kind())], false))
+        view->Viewer().update();
+    waiting_.fill(false);
+    std::vector<std::function<void()>> actions = std::move(afterPerspective_);
+    afterPerspective_.clear();
+    for (auto& action : actions) action();
+  });
 }
 
 void ViewWindows::ApplyCaptions() {
