@@ -30,6 +30,7 @@
 #include "editing/editor_session.h"
 #include "editing/file_commands.h"
 #include "editing/object_commands.h"
+#include "editing/session_writes.h"
 #include "platform/program_folders.h"
 #include "shell/main_controller.h"
 #include "shell/main_window.h"

@@ -3,8 +3,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdlib>
-#include <string>
 #include <utility>
 
 #include "render/renderer.h"
@@ -119,7 +117,10 @@ bool ViewWindows::WaitsForPerspective(SceneViewer& viewer) {
 }
 
 void ViewWindows::PictureDrawn(SceneViewer& viewer) {
-  if (viewer.IsPerspective() && perspectiveOwed_) PerspectiveDone();
+  if (viewer.IsPerspective() && perspectiveOwed_)
+    PerspectiveDone();
+  else if (!warmedUp_ && !perspectiveOwed_)  // no perspective view on show
+    QTimer::singleShot(0, &context_, [this, kind = viewer.Kind()] { WarmUp(kind); });
 }
 
 void ViewWindows::PerspectiveDone() {
@@ -128,15 +129,10 @@ void ViewWindows::PerspectiveDone() {
   // From the event loop: the perspective view's picture goes on screen first.
   QTimer::singleShot(0, &context_, [this] {
     if (perspectiveOwed_) return;  // owed again meanwhile: they wait for that picture
-    if (const char* w = std::getenv("ZELMOR_WARMUP");
-        w && std::string(w) == "after" && !warmedUp_) {
-      warmedUp_ = true;
-      if (TViewForm* view = View(ViewKind::kPerspective)) {
-        view->Viewer().makeCurrent();
-        if (Renderer* renderer = renderers_.Get()) renderer->WarmUp();
-        view->Viewer().doneCurrent();
-      }
-    }
+    // Every way of drawing is built now, while the user looks at the first picture: no later
+    // picture of a new kind of object waits for the driver (it takes over half a second in
+    // llvmpipe, too long to keep the first picture waiting).
+    WarmUp(ViewKind::kPerspective);
     for (auto& view : views_)
       if (view && std::exchange(waiting_[static_cast<std::size_t>(view->Viewer().Kind())], false))
         view->Viewer().update();
@@ -145,6 +141,16 @@ void ViewWindows::PerspectiveDone() {
     afterPerspective_.clear();
     for (auto& action : actions) action();
   });
+}
+
+void ViewWindows::WarmUp(ViewKind kind) {
+  TViewForm* view = View(kind);
+  // A view that has drawn has its context; the renderer is made in no other.
+  if (warmedUp_ || !view || !view->Viewer().context()) return;
+  warmedUp_ = true;
+  view->Viewer().makeCurrent();
+  if (Renderer* renderer = renderers_.Get()) renderer->WarmUp();
+  view->Viewer().doneCurrent();
 }
 
 void ViewWindows::ApplyCaptions() {

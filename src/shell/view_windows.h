@@ -78,6 +78,9 @@ class ViewWindows final : public ViewHost {
   void OwePerspectivePicture();
   // The perspective view drew (or will not): the views that waited draw, the actions run.
   void PerspectiveDone();
+  // The renderer builds every way it draws, in the context of the view of `kind` (once, after
+  // the first picture).
+  void WarmUp(ViewKind kind);
 
   EditorSession& session_;
   MainWindowHost& window_;

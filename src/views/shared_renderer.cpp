@@ -4,9 +4,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "render/render_error.h"
 #include "render/renderer.h"
@@ -53,8 +51,6 @@ Renderer* SharedRenderer::Get() {
     tried_ = true;
     try {
       renderer_ = std::make_unique<Renderer>(&images_);
-      if (const char* w = std::getenv("ZELMOR_WARMUP"); w && std::string(w) == "init")
-        renderer_->WarmUp();
     } catch (const RenderError& error) {
       failure_ = error.what();
     }
