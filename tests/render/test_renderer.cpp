@@ -426,11 +426,12 @@ TEST_F(SceneRender, ALargeBatchIsMergedInChunksAndAMoveMakesOnlyItsChunkAgain) {
     return AtWorld(camera, glm::vec3(cubes[static_cast<std::size_t>(i)]->Position.AsAffine()) +
                                glm::vec3(0, 0, 0.5f));
   };
+  const auto rebuildsBefore = renderer_->Stats().mergedRebuilds;
   DrawPerspective(options);
   const auto stats = renderer_->Stats();
   EXPECT_GT(stats.drawCalls, 1u);
   EXPECT_LT(stats.drawCalls, 10u);
-  EXPECT_EQ(stats.mergedRebuilds, stats.drawCalls);
+  EXPECT_EQ(stats.mergedRebuilds - rebuildsBefore, stats.drawCalls);
   for (int i : {0, kColumns - 1, kCount / 2, kCount - kColumns, kCount - 1})
     EXPECT_TRUE(Near(front(i), 0, 255, 0, 2)) << "cube " << i << ": " << front(i);
 
