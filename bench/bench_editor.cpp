@@ -227,6 +227,20 @@ class RunningEditor {
     return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
   }
 
+  // Processor time of all the editor's threads so far, in milliseconds, to the nanosecond (the
+  // scheduler's own count; CpuSeconds counts in ticks of 10 ms).
+  double CpuMsPrecise() const {
+    double ns = 0;
+    std::error_code error;
+    const fs::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+    for (fs::directory_iterator it(tasks, error), end; !error && it != end; it.increment(error)) {
+      std::ifstream in(it->path() / "schedstat");
+      double running = 0;
+      if (in >> running) ns += running;
+    }
+    return ns * 1e-6;
+  }
+
   // Ends the editor (it has no unsaved work here) and waits for it.
   void Stop() {
     if (pid_ <= 0) return;
@@ -315,9 +329,17 @@ fs::path WriteCubeWorld(const fs::path& folder, int count) {
   return file;
 }
 
+double ThreadCpuMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 // Opening a world in the editor: from the start of a process given the file to its first
 // picture showing the world, less the start to the first picture of an empty editor, next to the
-// core's own open of the same file (counter core_open_ms).
+// core's own open of the same file (counter core_open_ms). The same in processor time (counters
+// editor_open_cpu_ms, all the editor's threads until the picture is reported, and
+// core_open_cpu_ms): steadier than wall time on a machine others use.
 void BM_EditorOpenWorld(benchmark::State& state) {
   try {
     ScratchFolder cache;
@@ -328,36 +350,43 @@ void BM_EditorOpenWorld(benchmark::State& state) {
       RunningEditor editor(user);
       editor.WaitForFirstFrame();
     }
-    double empty = 0, opened = 0, core = 0;
+    double empty = 0, opened = 0, core = 0, emptyCpu = 0, openedCpu = 0, coreCpu = 0;
     int runs = 0;
     for (auto _ : state) {
       {
         FreshUser user(cache.path());
         RunningEditor editor(user);
         empty += static_cast<double>(editor.WaitForFirstFrame() - editor.StartNs()) * 1e-6;
+        emptyCpu += editor.CpuMsPrecise();
       }
       {
         FreshUser user(cache.path());
         RunningEditor editor(user, file);
         const double ms = static_cast<double>(editor.WaitForFirstFrame() - editor.StartNs()) * 1e-6;
+        openedCpu += editor.CpuMsPrecise();
         opened += ms;
         state.SetIterationTime(ms * 1e-3);
       }
       zelmor::EditorSession session;
       zelmor::SilentDialogs dialogs;
       const auto start = std::chrono::steady_clock::now();
+      const double startCpu = ThreadCpuMs();
       zelmor::OuvreMonde(session, file, dialogs, nullptr, false);
       core += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                   .count();
+      coreCpu += ThreadCpuMs() - startCpu;
       ++runs;
     }
     state.counters["editor_open_ms"] = (opened - empty) / runs;
     state.counters["core_open_ms"] = core / runs;
+    state.counters["editor_open_cpu_ms"] = (openedCpu - emptyCpu) / runs;
+    state.counters["core_open_cpu_ms"] = coreCpu / runs;
   } catch (const std::exception& error) {
     state.SkipWithError(error.what());
   }
 }
 BENCHMARK(BM_EditorOpenWorld)
+    ->Arg(1)
     ->Arg(20000)
     ->Arg(100000)
     ->UseManualTime()

@@ -13,9 +13,12 @@ namespace {
 
 // Below this many objects instancing is cheap enough and needs no CPU work.
 constexpr std::size_t kMinInstances = 32;
-// Shapes and totals beyond these stay instanced: the CPU copy would grow too large.
+// Shapes and totals beyond these stay instanced: the CPU copy would grow too large. 100,000
+// cubes fit: instanced, they cost llvmpipe a third of a second a picture.
 constexpr std::size_t kMaxShapeVertices = 4096;
-constexpr std::size_t kMaxMergedVertices = std::size_t{1} << 20;
+constexpr std::size_t kMaxMergedVertices = std::size_t{3} << 20;
+// Vertices of one chunk: what is made again when one object of it moves.
+constexpr std::size_t kChunkVertices = std::size_t{1} << 18;
 
 static_assert(sizeof(MergedBatchCache::Vertex) == 36, "merged vertices are 6 floats, 12 bytes");
 
@@ -34,6 +37,20 @@ bool MergedBatchCache::Merges(const SurfaceBatch& batch) {
   return n >= kMinInstances && v <= kMaxShapeVertices && v * n <= kMaxMergedVertices;
 }
 
+namespace {
+
+std::size_t ChunkInstances(const SurfaceBatch& batch) {
+  return std::max<std::size_t>(
+      1, kChunkVertices / std::max<std::size_t>(1, batch.mesh->positions.size()));
+}
+
+}  // namespace
+
+std::size_t MergedBatchCache::Chunks(const SurfaceBatch& batch) {
+  const std::size_t per = ChunkInstances(batch);
+  return (batch.instances.size() + per - 1) / per;
+}
+
 MergedBatchCache::~MergedBatchCache() {
   Clear();
 }
@@ -45,25 +62,30 @@ void MergedBatchCache::Release(Entry& e) {
   e.vertexBytes = 0;
 }
 
-const MergedBatchCache::Buffers& MergedBatchCache::Get(const SurfaceBatch& batch,
+const MergedBatchCache::Buffers& MergedBatchCache::Get(const SurfaceBatch& batch, std::size_t chunk,
                                                        std::uint64_t frame) {
-  Entry& e = entries_[batch.key];
+  Entry& e = entries_[{batch.key, chunk}];
   e.lastUsed = frame;
-  const bool unchanged = e.mesh == batch.mesh && e.instances.size() == batch.instances.size() &&
-                         std::memcmp(e.instances.data(), batch.instances.data(),
-                                     batch.instances.size() * sizeof(InstanceData)) == 0;
-  if (!unchanged) Build(e, batch);
+  const std::size_t per = ChunkInstances(batch);
+  const std::size_t first = std::min(chunk * per, batch.instances.size());
+  const std::span<const InstanceData> instances(batch.instances.data() + first,
+                                                std::min(per, batch.instances.size() - first));
+  const bool unchanged = e.mesh == batch.mesh && e.instances.size() == instances.size() &&
+                         std::memcmp(e.instances.data(), instances.data(),
+                                     instances.size() * sizeof(InstanceData)) == 0;
+  if (!unchanged) Build(e, batch.mesh, instances);
   return e.buffers;
 }
 
-void MergedBatchCache::Build(Entry& e, const SurfaceBatch& batch) {
-  const ShapeMesh& mesh = *batch.mesh;
+void MergedBatchCache::Build(Entry& e, const std::shared_ptr<const ShapeMesh>& shape,
+                             std::span<const InstanceData> instances) {
+  const ShapeMesh& mesh = *shape;
   const std::size_t vertexCount = mesh.positions.size();
-  const bool sameLayout = e.mesh == batch.mesh && e.instances.size() == batch.instances.size();
+  const bool sameLayout = e.mesh == shape && e.instances.size() == instances.size();
 
-  vertexScratch_.resize(vertexCount * batch.instances.size());
+  vertexScratch_.resize(vertexCount * instances.size());
   Vertex* out = vertexScratch_.data();
-  for (const InstanceData& instance : batch.instances) {
+  for (const InstanceData& instance : instances) {
     const glm::mat4& m = instance.model;
     const glm::mat3 axes(m);
     // Cofactors: the inverse transpose up to a factor, right under any scale.
@@ -103,7 +125,7 @@ void MergedBatchCache::Build(Entry& e, const SurfaceBatch& batch) {
     // Indices past the shape's vertices would read outside the buffer: drop those triangles.
     indexScratch_.clear();
     const auto count = static_cast<std::uint32_t>(vertexCount);
-    for (std::size_t k = 0; k < batch.instances.size(); ++k) {
+    for (std::size_t k = 0; k < instances.size(); ++k) {
       const auto base = static_cast<std::uint32_t>(k * vertexCount);
       for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const std::uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
@@ -119,8 +141,8 @@ void MergedBatchCache::Build(Entry& e, const SurfaceBatch& batch) {
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     e.buffers.indexCount = static_cast<GLsizei>(indexScratch_.size());
   }
-  e.mesh = batch.mesh;
-  e.instances = batch.instances;
+  e.mesh = shape;
+  e.instances.assign(instances.begin(), instances.end());
   ++rebuilds_;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -18,7 +19,8 @@ namespace zelmor {
 // plain mesh. Software drivers (Mesa's llvmpipe) pay a fixed cost per instance of an instanced
 // draw, which for thousands of 24-vertex cubes costs several times the triangles themselves; a
 // merged batch draws at the speed of one buffer. The merged vertices are kept and made again only
-// when the batch's shape, matrices or colours change, so a still world costs a comparison.
+// when the batch's shape, matrices or colours change, so a still world costs a comparison. A
+// large batch is merged in chunks of bounded size, each kept and made again on its own.
 class MergedBatchCache {
  public:
   // A vertex of a merged batch: world position and normal, the object's colours as normalised
@@ -38,13 +40,16 @@ class MergedBatchCache {
 
   // Whether a batch is drawn merged: untextured opaque batches of many objects of a small shape.
   static bool Merges(const SurfaceBatch& batch);
+  // The chunks a merged batch is drawn in.
+  static std::size_t Chunks(const SurfaceBatch& batch);
 
   MergedBatchCache() = default;
   ~MergedBatchCache();
   MergedBatchCache(const MergedBatchCache&) = delete;
   MergedBatchCache& operator=(const MergedBatchCache&) = delete;
 
-  const Buffers& Get(const SurfaceBatch& batch, std::uint64_t frame);
+  // The buffers of one chunk of a merged batch.
+  const Buffers& Get(const SurfaceBatch& batch, std::size_t chunk, std::uint64_t frame);
   void Sweep(std::uint64_t frame, std::uint64_t keepFrames);
   void Clear();
   std::size_t Rebuilds() const { return rebuilds_; }
@@ -57,10 +62,21 @@ class MergedBatchCache {
     std::size_t vertexBytes = 0;
     std::uint64_t lastUsed = 0;
   };
+  struct ChunkKey {
+    SurfaceKey key;
+    std::size_t chunk = 0;
+    friend bool operator==(const ChunkKey&, const ChunkKey&) = default;
+  };
+  struct ChunkKeyHash {
+    std::size_t operator()(const ChunkKey& k) const noexcept {
+      return SurfaceKeyHash()(k.key) ^ (k.chunk * 0x9e3779b97f4a7c15ULL);
+    }
+  };
   static void Release(Entry& e);
-  void Build(Entry& e, const SurfaceBatch& batch);
+  void Build(Entry& e, const std::shared_ptr<const ShapeMesh>& mesh,
+             std::span<const InstanceData> instances);
 
-  std::unordered_map<SurfaceKey, Entry, SurfaceKeyHash> entries_;
+  std::unordered_map<ChunkKey, Entry, ChunkKeyHash> entries_;
   std::vector<Vertex> vertexScratch_;
   std::vector<std::uint32_t> indexScratch_;
   std::size_t rebuilds_ = 0;

@@ -263,7 +263,11 @@ struct Renderer::Impl {
 
   // A merged batch: world vertices with their colours, the model matrix the identity.
   void DrawMerged(const SurfaceBatch& batch, Blend blend) {
-    const MergedBatchCache::Buffers& buffers = merged.Get(batch, frame);
+    for (std::size_t chunk = 0, chunks = MergedBatchCache::Chunks(batch); chunk < chunks; ++chunk)
+      DrawMergedChunk(merged.Get(batch, chunk, frame), blend);
+  }
+
+  void DrawMergedChunk(const MergedBatchCache::Buffers& buffers, Blend blend) {
     if (buffers.indexCount == 0) return;
     using Vertex = MergedBatchCache::Vertex;
     for (GLuint column = 0; column < 4; ++column) {

@@ -36,9 +36,16 @@ Autosave::~Autosave() {
   session_.Events().Unsubscribe(*this);
 }
 
+bool Autosave::HasRecovery() {
+  if (!looked_ && store_) found_ = store_->FindUnclean();
+  looked_ = true;
+  return found_.has_value();
+}
+
 bool Autosave::OfferRecovery(const std::function<bool(const std::filesystem::path&)>& open) {
   if (!store_) return false;
-  const auto copy = store_->FindUnclean();
+  const auto copy = looked_ ? std::exchange(found_, std::nullopt) : store_->FindUnclean();
+  looked_ = false;
   if (!copy) return false;
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(copy->written.time_since_epoch()).count();

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "editing/change_events.h"
+#include "persistence/recovery_store.h"
 
 namespace zelmor {
 
@@ -29,6 +31,8 @@ class Autosave : public ChangeListener {
   // `open` reads it (the copy stays on disk while it does; false: it could not) and the world is
   // left modified and unsaved. A declined copy is deleted. Whether a copy was taken.
   bool OfferRecovery(const std::function<bool(const std::filesystem::path&)>& open);
+  // Whether a copy waits to be offered (looked for once; OfferRecovery offers that one).
+  bool HasRecovery();
   // The interval in minutes (0: none); the timer starts over.
   void SetInterval(int minutes);
   // A copy now, when the world has changed since the last one.
@@ -60,6 +64,9 @@ class Autosave : public ChangeListener {
   bool recovering_ = false;
   bool scheduled_ = false;
   bool frozen_ = false;
+  // The copy found by HasRecovery, held (and claimed) until it is offered.
+  std::optional<RecoveryCopy> found_;
+  bool looked_ = false;
 };
 
 }  // namespace zelmor

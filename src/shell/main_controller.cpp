@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/file_names.h"
+#include "batch/recording_commands.h"
 #include "editing/selection_commands.h"
 #include "forms/form_anim.h"
 #include "persistence/recovery_store.h"
@@ -24,7 +25,6 @@
 #include "shell/autosave.h"
 #include "shell/main_window_host.h"
 #include "shell/outside_events.h"
-#include "batch/recording_commands.h"
 #include "shell/session_adapter.h"
 #include "shell/tutorial_link.h"
 #include "shell/view_windows.h"
@@ -148,7 +148,11 @@ void MainController::FormCreate() {
       QApplication::restoreOverrideCursor();
   };
   adapter_ = std::make_unique<SessionAdapter>(
-      session_, window_, [this] { SceneChanged(); }, [this] { ShowCaption(caption_); });
+      session_, window_, [this](bool objectsAdded) { SceneChanged(objectsAdded); },
+      [this] { ShowCaption(caption_); });
+  adapter_->DeferLongList = [this](std::function<void()> refresh) {
+    views_->AfterPerspectivePicture(std::move(refresh));
+  };
   autosave_ = std::make_unique<Autosave>(session_, UserDialogs(), DefaultRecoveryFolder());
   // A copy taken in the middle of a drag or a dialog would hold half an edit.
   autosave_->Schedule = [this](std::function<void()> save) { outside_->Post(std::move(save)); };
@@ -186,6 +190,14 @@ void MainController::ChooseLanguage() {
 void MainController::FormShow() {
   shown_ = true;
   if (shell_.FirstRun) ChooseFirstLanguage();
+  // The command-line world opens before the views are made, so that their first picture shows
+  // it. Behind a recovery copy waiting to be offered, it waits too (below).
+  if (!shell_.CommandLineFile.empty() && !autosave_->HasRecovery() &&
+      !IsPlayerTutorial(shell_.CommandLineFile)) {
+    const std::filesystem::path file(std::exchange(shell_.CommandLineFile, std::string()));
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error)) OuvreMonde(file);
+  }
   views_->OpenShown();
   SelectNothing(session_);
   frameLoop_->ShowNextTip();
@@ -216,7 +228,8 @@ void MainController::FormShow() {
   QObject::connect(&optionsTimer_, &QTimer::timeout, &optionsTimer_,
                    [this] { WriteChangedOptions(); });
   optionsTimer_.start(1000);
-  adapter_->Refresh();
+  // A long object list of the command-line world is made after the first picture.
+  if (!adapter_->Deferred()) adapter_->Refresh();
   frameLoop_->Start();
 }
 

@@ -127,8 +127,9 @@ class MainController final : public AnimationWindowHost,
   void BuildTutorialMenu();
 
   // Something the views show may have changed: the next frame draws the perspective view, the
-  // orthographic views are drawn again now.
-  void SceneChanged();
+  // orthographic views are drawn again now. New objects (a world opened, an import): the
+  // perspective view draws at once, the others after it.
+  void SceneChanged(bool objectsAdded = false);
   // The caption: the title or the frame rate, marked while the world has unsaved changes.
   void ShowCaption(const QString& text) override;
 

@@ -43,7 +43,13 @@ void MainController::ShowTipsLine(const QString& text, bool red) {
   window_.ShowTipsLine(text, red);
 }
 
-void MainController::SceneChanged() {
+void MainController::SceneChanged(bool objectsAdded) {
+  // The picture the perspective view owes shows this change too; drawing it again at the next
+  // frame would cost a large world's draw twice.
+  if (objectsAdded ? views_->PerspectiveFirst() : views_->PerspectiveOwed()) {
+    views_->Redraw(true);
+    return;
+  }
   frameLoop_->MarkChanged();
   views_->Redraw(true);
 }

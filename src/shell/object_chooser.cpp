@@ -1,14 +1,12 @@
 #include "shell/object_chooser.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string>
 
 #include "base/text.h"
 #include "editing/editor_session.h"
 
 namespace zelmor {
-
-namespace {}  // namespace
 
 ObjectChooserModel::ObjectChooserModel(EditorSession& session) : session_(session) {
   session_.Events().Subscribe(*this);
@@ -46,15 +44,33 @@ void ObjectChooserModel::Refresh() {
   rows_.clear();
   rowOf_.clear();
   if (const TGLBaseSceneObject* context = session_.State().GroupeCourant()) {
-    rows_.reserve(context->Children().size());
-    for (const auto& child : context->Children()) rows_.push_back(child.get());
+    // Each name folded once: comparing folded names byte by byte is the order of LessNoCase,
+    // at a fraction of the cost of folding at every comparison.
+    struct Keyed {
+      std::string key;
+      TGLBaseSceneObject* object;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(context->Children().size());
+    for (const auto& child : context->Children())
+      keyed.push_back({AsciiLowered(child->Name), child.get()});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    rows_.reserve(keyed.size());
+    for (const Keyed& k : keyed) rows_.push_back(k.object);
   }
-  std::stable_sort(rows_.begin(), rows_.end(),
-                   [](const TGLBaseSceneObject* a, const TGLBaseSceneObject* b) {
-                     return LessNoCase(a->Name, b->Name);
-                   });
   rowOf_.reserve(rows_.size());
   for (std::size_t i = 0; i < rows_.size(); ++i) rowOf_[rows_[i]] = static_cast<int>(i);
+  endResetModel();
+}
+
+void ObjectChooserModel::WorldReset() {
+  stale_ = true;
+  // The objects listed are gone: nothing is listed until the next refresh.
+  if (rows_.empty()) return;
+  beginResetModel();
+  rows_.clear();
+  rowOf_.clear();
   endResetModel();
 }
 

@@ -33,7 +33,7 @@ class ObjectChooserModel : public QAbstractListModel, public ChangeListener {
   void ObjectRenamed(TGLBaseSceneObject&, const std::string&) override { stale_ = true; }
   void ObjectReparented(TGLBaseSceneObject&) override { stale_ = true; }
   void EditingContextChanged() override { stale_ = true; }
-  void WorldReset() override { stale_ = true; }
+  void WorldReset() override;
 
  private:
   EditorSession& session_;

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 #include "editing/editor_session.h"
 #include "platform/qt_text.h"
 #include "settings/language_texts.h"
@@ -10,7 +12,7 @@
 namespace zelmor {
 
 SessionAdapter::SessionAdapter(EditorSession& session, MainWindowHost& window,
-                               std::function<void()> sceneChanged,
+                               std::function<void(bool)> sceneChanged,
                                std::function<void()> showCaption)
     : session_(session),
       window_(window),
@@ -25,20 +27,27 @@ SessionAdapter::~SessionAdapter() {
 
 void SessionAdapter::ObjectsChanged(ObjectSpan) {
   // A drag step: the views draw again, the lists stay as they are.
-  sceneChanged_();
+  sceneChanged_(false);
 }
 
-void SessionAdapter::WorldChanged() {
-  sceneChanged_();
+void SessionAdapter::WorldChanged(bool objectsAdded) {
+  sceneChanged_(objectsAdded);
   Later();
 }
 
 void SessionAdapter::Later() {
   if (pending_) return;
   pending_ = true;
-  QTimer::singleShot(0, &context_, [this] {
-    if (pending_) Refresh();
-  });
+  auto refresh = [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired() && pending_) Refresh();
+  };
+  // Sorting a long list of names takes tens of milliseconds: the new world shows first.
+  const TGLBaseSceneObject* context = session_.State().GroupeCourant();
+  deferred_ = DeferLongList && context && context->Children().size() >= kLongList;
+  if (deferred_)
+    DeferLongList(std::move(refresh));
+  else
+    QTimer::singleShot(0, &context_, std::move(refresh));
 }
 
 void SessionAdapter::Refresh() {

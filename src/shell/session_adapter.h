@@ -2,7 +2,9 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 
 #include "editing/change_events.h"
 
@@ -17,9 +19,10 @@ class MainWindowHost;
 // refreshed once after a burst of changes, from the event loop.
 class SessionAdapter : public ChangeListener {
  public:
-  // `sceneChanged` lets the views draw again; `showCaption` marks the caption while the world
-  // has unsaved changes.
-  SessionAdapter(EditorSession& session, MainWindowHost& window, std::function<void()> sceneChanged,
+  // `sceneChanged` lets the views draw again (told whether objects came into the world);
+  // `showCaption` marks the caption while the world has unsaved changes.
+  SessionAdapter(EditorSession& session, MainWindowHost& window,
+                 std::function<void(bool objectsAdded)> sceneChanged,
                  std::function<void()> showCaption);
   ~SessionAdapter() override;
   SessionAdapter(const SessionAdapter&) = delete;
@@ -27,8 +30,10 @@ class SessionAdapter : public ChangeListener {
 
   // Brings everything up to date now.
   void Refresh();
+  // A refresh of a long list waits for the views' picture.
+  bool Deferred() const { return pending_ && deferred_; }
 
-  void ObjectsAdded(ObjectSpan) override { WorldChanged(); }
+  void ObjectsAdded(ObjectSpan) override { WorldChanged(true); }
   void ObjectsRemoved(ObjectSpan) override { WorldChanged(); }
   void ObjectsChanged(ObjectSpan) override;
   void ObjectRenamed(TGLBaseSceneObject&, const std::string&) override { WorldChanged(); }
@@ -38,17 +43,26 @@ class SessionAdapter : public ChangeListener {
   void AnimationsChanged() override { WorldChanged(); }
   void HistoryChanged() override { Later(); }
   void ClipboardChanged() override { Later(); }
-  void WorldReset() override { WorldChanged(); }
+  void WorldReset() override { WorldChanged(true); }
+
+  // Where a refresh of a long object list waits (for the views' first picture of a new world):
+  // run from the event loop when unset.
+  std::function<void(std::function<void()>)> DeferLongList;
 
  private:
-  void WorldChanged();
+  void WorldChanged(bool objectsAdded = false);
   void Later();
 
   EditorSession& session_;
   MainWindowHost& window_;
-  std::function<void()> sceneChanged_;
+  std::function<void(bool)> sceneChanged_;
   std::function<void()> showCaption_;
+  // Lists from this many objects on are refreshed through DeferLongList.
+  static constexpr std::size_t kLongList = 5000;
   bool pending_ = false;
+  bool deferred_ = false;
+  // Expires with the adapter: a deferred refresh handed elsewhere then does nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // Context of the deferred refresh: it goes with the adapter.
   QObject context_;
 };

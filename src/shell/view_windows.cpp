@@ -3,6 +3,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
+#include "render/renderer.h"
+
 #include "editing/editor_session.h"
 #include "shell/main_window_host.h"
 #include "views/ortho_mouse.h"
@@ -16,7 +20,12 @@ ViewWindows::ViewWindows(EditorSession& session, MainWindowHost& window, Dialogs
     : session_(session),
       window_(window),
       dialogs_(dialogs),
-      mouse_(std::make_unique<OrthoMouse>(session, [&window] { return window.Axes(); })) {}
+      mouse_(std::make_unique<OrthoMouse>(session, [&window] { return window.Axes(); })) {
+  perspectiveTimeout_.setSingleShot(true);
+  perspectiveTimeout_.setInterval(1000);
+  QObject::connect(&perspectiveTimeout_, &QTimer::timeout, &context_,
+                   [this] { PerspectiveDone(); });
+}
 
 ViewWindows::~ViewWindows() {
   // The views go first: they draw with the renderer and report to this host.
@@ -35,6 +44,8 @@ void ViewWindows::OpenShown() {
       views_[static_cast<std::size_t>(kind)] = std::make_unique<TViewForm>(*this, kind);
       views_[static_cast<std::size_t>(kind)]->show();
     }
+  // The first picture the user waits for is the perspective view's.
+  if (DrawingPerspective()) OwePerspectivePicture();
 }
 
 void ViewWindows::Toggle(ViewKind kind) {
@@ -55,8 +66,91 @@ void ViewWindows::Toggle(ViewKind kind) {
 }
 
 void ViewWindows::Redraw(bool orthographicOnly) {
-  for (auto& view : views_)
-    if (view && !(orthographicOnly && view->Viewer().IsPerspective())) view->Viewer().update();
+  for (auto& view : views_) {
+    if (!view) continue;
+    SceneViewer& viewer = view->Viewer();
+    if (orthographicOnly && viewer.IsPerspective()) continue;
+    if (perspectiveOwed_ && !viewer.IsPerspective())
+      waiting_[static_cast<std::size_t>(viewer.Kind())] = true;
+    else
+      viewer.update();
+  }
+}
+
+bool ViewWindows::PerspectiveFirst() {
+  SceneViewer* perspective = DrawingPerspective();
+  if (!perspective) return false;
+  OwePerspectivePicture();
+  perspective->update();
+  return true;
+}
+
+void ViewWindows::AfterPerspectivePicture(std::function<void()> action) {
+  // Looked at from the event loop: a world opened before the views were made is owed by the
+  // perspective view made after it.
+  QTimer::singleShot(0, &context_, [this, action = std::move(action)]() mutable {
+    if (perspectiveOwed_)
+      afterPerspective_.push_back(std::move(action));
+    else
+      action();
+  });
+}
+
+SceneViewer* ViewWindows::DrawingPerspective() {
+  TViewForm* view = View(ViewKind::kPerspective);
+  return view && !view->isMinimized() ? &view->Viewer() : nullptr;
+}
+
+void ViewWindows::OwePerspectivePicture() {
+  perspectiveOwed_ = true;
+  perspectiveTimeout_.start();
+}
+
+bool ViewWindows::WaitsForPerspective(SceneViewer& viewer) {
+  if (!perspectiveOwed_ || viewer.IsPerspective()) return false;
+  if (!DrawingPerspective()) {
+    PerspectiveDone();
+    return false;
+  }
+  waiting_[static_cast<std::size_t>(viewer.Kind())] = true;
+  return true;
+}
+
+void ViewWindows::PictureDrawn(SceneViewer& viewer) {
+  if (viewer.IsPerspective() && perspectiveOwed_)
+    PerspectiveDone();
+  else if (!warmedUp_ && !perspectiveOwed_)  // no perspective view on show
+    QTimer::singleShot(0, &context_, [this, kind = viewer.Kind()] { WarmUp(kind); });
+}
+
+void ViewWindows::PerspectiveDone() {
+  perspectiveOwed_ = false;
+  perspectiveTimeout_.stop();
+  // From the event loop: the perspective view's picture goes on screen first.
+  QTimer::singleShot(0, &context_, [this] {
+    if (perspectiveOwed_) return;  // owed again meanwhile: they wait for that picture
+    // Every way of drawing is built now, while the user looks at the first picture: no later
+    // picture of a new kind of object waits for the driver (it takes over half a second in
+    // llvmpipe, too long to keep the first picture waiting).
+    WarmUp(ViewKind::kPerspective);
+    for (auto& view : views_)
+      if (view && std::exchange(waiting_[static_cast<std::size_t>(view->Viewer().Kind())], false))
+        view->Viewer().update();
+    waiting_.fill(false);
+    std::vector<std::function<void()>> actions = std::move(afterPerspective_);
+    afterPerspective_.clear();
+    for (auto& action : actions) action();
+  });
+}
+
+void ViewWindows::WarmUp(ViewKind kind) {
+  TViewForm* view = View(kind);
+  // A view that has drawn has its context; the renderer is made in no other.
+  if (warmedUp_ || !view || !view->Viewer().context()) return;
+  warmedUp_ = true;
+  view->Viewer().makeCurrent();
+  if (Renderer* renderer = renderers_.Get()) renderer->WarmUp();
+  view->Viewer().doneCurrent();
 }
 
 void ViewWindows::ApplyCaptions() {

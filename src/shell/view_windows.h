@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QObject>
+#include <QTimer>
+
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -34,6 +39,13 @@ class ViewWindows final : public ViewHost {
   // Every view draws again (its look changed); `orthographicOnly` leaves the perspective view
   // to the frame loop.
   void Redraw(bool orthographicOnly = false);
+  // A new world or new objects: the perspective view draws at once; the others, asked to draw
+  // before it has, wait for it. False when no perspective view is on show to draw.
+  bool PerspectiveFirst();
+  bool PerspectiveOwed() const { return perspectiveOwed_; }
+  // Runs `action` from the event loop once the perspective view has drawn the picture it owes
+  // (at once, from the event loop, when it owes none).
+  void AfterPerspectivePicture(std::function<void()> action);
   void ApplyCaptions();
   // The placements of the views on show.
   void MemorisePlacements();
@@ -57,8 +69,19 @@ class ViewWindows final : public ViewHost {
   void GLSceneViewerMouseDown(SceneViewer& sender, QMouseEvent& event) override;
   void GLSceneViewerMouseMove(SceneViewer& sender, QMouseEvent& event) override;
   void GLSceneViewerMouseUp(SceneViewer& sender, QMouseEvent& event) override;
+  bool WaitsForPerspective(SceneViewer& viewer) override;
+  void PictureDrawn(SceneViewer& viewer) override;
 
  private:
+  // The perspective view on show and not minimised: it will draw.
+  SceneViewer* DrawingPerspective();
+  void OwePerspectivePicture();
+  // The perspective view drew (or will not): the views that waited draw, the actions run.
+  void PerspectiveDone();
+  // The renderer builds every way it draws, in the context of the view of `kind` (once, after
+  // the first picture).
+  void WarmUp(ViewKind kind);
+
   EditorSession& session_;
   MainWindowHost& window_;
   Dialogs& dialogs_;
@@ -66,6 +89,17 @@ class ViewWindows final : public ViewHost {
   std::unique_ptr<OrthoMouse> mouse_;
   std::array<std::unique_ptr<TViewForm>, 5> views_;
   bool rendererFailureTold_ = false;
+  // The perspective view owes the first picture of a new world; the views that wait for it and
+  // what runs after it.
+  bool perspectiveOwed_ = false;
+  bool warmedUp_ = false;
+  std::array<bool, 5> waiting_{};
+  std::vector<std::function<void()>> afterPerspective_;
+  // A perspective view that cannot draw (hidden behind the screen's edge, its window not
+  // mapped) holds nobody for long.
+  QTimer perspectiveTimeout_;
+  // Context of the deferred work: it goes with the windows.
+  QObject context_;
 };
 
 }  // namespace zelmor

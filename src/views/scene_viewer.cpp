@@ -55,6 +55,9 @@ SceneViewer::SceneViewer(ViewHost& host, ViewKind kind, QWidget* parent)
                                     static_cast<qsizetype>(Describe(kind).ViewerName.size())));
   setMouseTracking(false);
   setFocusPolicy(Qt::ClickFocus);
+  // The picture stays in the framebuffer between paints: a view waiting for the perspective
+  // view keeps showing it.
+  setUpdateBehavior(QOpenGLWidget::PartialUpdate);
   frameTimer_.start();
 }
 
@@ -94,7 +97,16 @@ void SceneViewer::initializeGL() {
   if (!host_.Renderers().Get()) host_.RendererUnavailable(host_.Renderers().Failure());
 }
 
+void SceneViewer::resizeGL(int /*width*/, int /*height*/) {
+  // A new framebuffer: its content is undefined.
+  pictureKept_ = false;
+}
+
 void SceneViewer::paintGL() {
+  if (host_.WaitsForPerspective(*this)) {
+    if (!pictureKept_) ClearToBackground();
+    return;
+  }
   ++frames_;
   const qreal ratio = devicePixelRatioF();
   const int width = static_cast<int>(this->width() * ratio);
@@ -111,11 +123,9 @@ void SceneViewer::paintGL() {
   if (Renderer* renderer = host_.Renderers().Get()) {
     renderer->Render(scene.Root(), CameraOf(scene, kind_), width, height, options);
   } else {
-    const glm::vec4 colour = ColorFromBgr(options.backgroundColor);
-    QOpenGLFunctions* gl = context()->functions();
-    gl->glClearColor(colour.r, colour.g, colour.b, 1.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearToBackground();
   }
+  pictureKept_ = true;
   if (pictureBuffers_ && width > 0 && height > 0) KeepPicture(width, height);
   if (IsPerspective()) {
     static bool first = false;
@@ -123,6 +133,14 @@ void SceneViewer::paintGL() {
     ReportFrame("ZELMOR_FIRST_FRAME_FD", first);
     if (scene.World().Count() > 0) ReportFrame("ZELMOR_WORLD_FRAME_FD", world);
   }
+  host_.PictureDrawn(*this);
+}
+
+void SceneViewer::ClearToBackground() {
+  const glm::vec4 colour = ColorFromBgr(host_.BackgroundColor());
+  QOpenGLFunctions* gl = context()->functions();
+  gl->glClearColor(colour.r, colour.g, colour.b, 1.0f);
+  gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void SceneViewer::mousePressEvent(QMouseEvent* event) {

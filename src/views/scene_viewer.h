@@ -40,6 +40,7 @@ class SceneViewer : public QOpenGLWidget {
 
  protected:
   void initializeGL() override;
+  void resizeGL(int width, int height) override;
   void paintGL() override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -50,8 +51,11 @@ class SceneViewer : public QOpenGLWidget {
   ViewHost& host_;
   ViewKind kind_;
   void KeepPicture(int width, int height);
+  void ClearToBackground();
 
   int frames_ = 0;
+  // The framebuffer holds a picture drawn since it was made.
+  bool pictureKept_ = false;
   QElapsedTimer frameTimer_;
   std::shared_ptr<PictureBuffers> pictureBuffers_;
   std::shared_ptr<const Picture> lastPicture_;

@@ -40,6 +40,13 @@ class ViewHost {
   virtual void GLSceneViewerMouseDown(SceneViewer& sender, QMouseEvent& event) = 0;
   virtual void GLSceneViewerMouseMove(SceneViewer& sender, QMouseEvent& event) = 0;
   virtual void GLSceneViewerMouseUp(SceneViewer& sender, QMouseEvent& event) = 0;
+
+  // Whether the view leaves its picture as it is for now: the perspective view draws a new
+  // world first, the others after it (each draw of a large world takes long). The host draws
+  // the view again once the perspective view has drawn.
+  virtual bool WaitsForPerspective(SceneViewer& /*viewer*/) { return false; }
+  // The view drew the scene.
+  virtual void PictureDrawn(SceneViewer& /*viewer*/) {}
 };
 
 }  // namespace zelmor

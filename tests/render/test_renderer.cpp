@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -404,6 +405,43 @@ void AddEveryMaterialKind(MainScene& scene, MapImageLoader& loader) {
       if (kind.picture) object.Material.Texture = {false, kind.picture, kind.mode, {}};
     }
   }
+}
+
+TEST_F(SceneRender, ALargeBatchIsMergedInChunksAndAMoveMakesOnlyItsChunkAgain) {
+  // 12,000 touching cubes in a 120 x 100 rectangle: more vertices than one chunk holds.
+  constexpr int kColumns = 120, kCount = 12000;
+  std::vector<TGLCube*> cubes;
+  for (int i = 0; i < kCount; ++i) {
+    auto& cube = AddCube({0, 0, 0, 1});
+    cube.Position.SetPoint(static_cast<float>(i % kColumns) - 59.5f,
+                           static_cast<float>(i / kColumns) - 49.5f, 0);
+    cube.Material.FrontProperties.Emission = {0, 1, 0, 1};
+    cubes.push_back(&cube);
+  }
+  auto& camera = scene.GLCamera_Perspective();
+  camera.Position.SetPoint(0, 0, 260);
+  RenderOptions options = Flat();
+  options.fog = false;
+  auto front = [&](int i) {
+    return AtWorld(camera, glm::vec3(cubes[static_cast<std::size_t>(i)]->Position.AsAffine()) +
+                               glm::vec3(0, 0, 0.5f));
+  };
+  const auto rebuildsBefore = renderer_->Stats().mergedRebuilds;
+  DrawPerspective(options);
+  const auto stats = renderer_->Stats();
+  EXPECT_GT(stats.drawCalls, 1u);
+  EXPECT_LT(stats.drawCalls, 10u);
+  EXPECT_EQ(stats.mergedRebuilds - rebuildsBefore, stats.drawCalls);
+  for (int i : {0, kColumns - 1, kCount / 2, kCount - kColumns, kCount - 1})
+    EXPECT_TRUE(Near(front(i), 0, 255, 0, 2)) << "cube " << i << ": " << front(i);
+
+  // The last cube goes away: only its chunk is made again, and its place is empty.
+  const glm::vec3 place = cubes.back()->Position.AsAffine();
+  cubes.back()->Position.Translate({0, 0, 500});
+  DrawPerspective(options);
+  EXPECT_EQ(renderer_->Stats().mergedRebuilds, stats.mergedRebuilds + 1);
+  EXPECT_TRUE(Near(AtWorld(camera, place + glm::vec3(0, 0, 0.5f)), 0, 0, 255, 0));
+  EXPECT_TRUE(Near(front(0), 0, 255, 0, 2)) << front(0);
 }
 
 TEST_F(SceneRender, AfterTheWarmUpTheFirstPictureOfEveryMaterialKindBuildsNothing) {
