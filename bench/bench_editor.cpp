@@ -44,7 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWaitForFrameMs = 60000;
-constexpr auto kSettle = std::chrono::seconds(1);
+// After the first picture the editor still draws the other views and warms the renderer up
+// (shader code for every way a frame draws); idle means after that, so the window starts later.
+constexpr auto kSettle = std::chrono::seconds(4);
 constexpr auto kIdleWindow = std::chrono::seconds(3);
 
 std::int64_t MonotonicNs() {
