@@ -1,5 +1,7 @@
 #include "scene/stl_format.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "base/byte_io.h"
 #include "base/file_error.h"
+#include "base/float_text.h"
 
 namespace zelmor {
 
@@ -26,16 +29,6 @@ glm::vec3 FacetNormal(glm::vec3 given, const glm::vec3* corners) {
   const glm::vec3 n = glm::cross(corners[1] - corners[0], corners[2] - corners[0]);
   const float length = glm::length(n);
   return length > 0 ? n / length : glm::vec3(0);
-}
-
-void AddFacet(MeshObject& object, glm::vec3 normal, const glm::vec3* corners) {
-  if (object.faceGroups.empty()) object.faceGroups.emplace_back();
-  const glm::vec3 n = FacetNormal(normal, corners);
-  for (int i = 0; i < 3; ++i) {
-    object.faceGroups[0].indices.push_back(static_cast<std::uint32_t>(object.vertices.size()));
-    object.vertices.push_back(corners[i]);
-    object.normals.push_back(n);
-  }
 }
 
 bool IsBinary(std::string_view bytes) {
@@ -71,37 +64,81 @@ MeshData DecodeBinary(std::string_view bytes) {
   return mesh;
 }
 
+// The separators between words: exactly these four characters.
+constexpr std::array<bool, 256> kSpaces = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {' ', '\t', '\r', '\n'}) table[c] = true;
+  return table;
+}();
+
+bool IsSpace(char c) {
+  return kSpaces[static_cast<unsigned char>(c)];
+}
+
+// A keyword of at most eight lower-case letters, and the same letters as a little-endian word
+// for comparing eight characters at once.
+struct Keyword {
+  std::string_view text;
+  std::uint64_t letters = 0;
+  std::uint64_t mask = 0;
+};
+
+constexpr Keyword MakeKeyword(std::string_view text) {
+  Keyword keyword{text};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    keyword.letters |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    keyword.mask |= std::uint64_t{0xFF} << (8 * i);
+  }
+  return keyword;
+}
+
+constexpr Keyword kSolid = MakeKeyword("solid"), kEndsolid = MakeKeyword("endsolid"),
+                  kFacet = MakeKeyword("facet"), kNormal = MakeKeyword("normal"),
+                  kOuter = MakeKeyword("outer"), kLoop = MakeKeyword("loop"),
+                  kVertex = MakeKeyword("vertex"), kEndloop = MakeKeyword("endloop"),
+                  kEndfacet = MakeKeyword("endfacet");
+
+// Scans the text in place. Line numbers are counted only for a message.
 class AsciiReader {
  public:
-  AsciiReader(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+  AsciiReader(std::string_view text, const std::string& file)
+      : begin_(text.data()), at_(begin_), end_(begin_ + text.size()), file_(file) {}
 
   MeshData Read() {
     MeshData mesh;
     SkipSpace();
     if (AtEnd()) Fail("no solid");
     while (!AtEnd()) {
-      Expect("solid");
+      Expect(kSolid);
       MeshObject& object = mesh.objects.emplace_back();
       object.name = RestOfLine();
+      std::vector<std::uint32_t>* indices = nullptr;
       while (true) {
-        const std::string_view word = Word();
-        if (Is(word, "endsolid")) {
+        SkipSpace();
+        if (!Accept(kFacet)) {
+          const std::string_view word = Word();
+          if (!Is(word, kEndsolid.text)) Fail("expected 'facet' or 'endsolid'");
           RestOfLine();
           break;
         }
-        if (!Is(word, "facet")) Fail("expected 'facet' or 'endsolid'");
-        Expect("normal");
+        Expect(kNormal);
         const glm::vec3 normal = Vector();
-        Expect("outer");
-        Expect("loop");
+        Expect(kOuter);
+        Expect(kLoop);
         glm::vec3 corners[3];
         for (glm::vec3& corner : corners) {
-          Expect("vertex");
+          Expect(kVertex);
           corner = Vector();
         }
-        Expect("endloop");
-        Expect("endfacet");
-        AddFacet(object, normal, corners);
+        Expect(kEndloop);
+        Expect(kEndfacet);
+        if (!indices) indices = &object.faceGroups.emplace_back().indices;
+        const glm::vec3 n = FacetNormal(normal, corners);
+        for (const glm::vec3& corner : corners) {
+          indices->push_back(static_cast<std::uint32_t>(object.vertices.size()));
+          object.vertices.push_back(corner);
+          object.normals.push_back(n);
+        }
       }
       SkipSpace();
     }
@@ -110,22 +147,19 @@ class AsciiReader {
 
  private:
   [[noreturn]] void Fail(const std::string& what) const {
-    throw FileError(file_, what + " on line " + std::to_string(line_));
+    const auto line = 1 + std::count(begin_, at_, '\n');
+    throw FileError(file_, what + " on line " + std::to_string(line));
   }
-  bool AtEnd() const { return pos_ == text_.size(); }
-  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  bool AtEnd() const { return at_ == end_; }
   void SkipSpace() {
-    while (!AtEnd() && IsSpace(text_[pos_])) {
-      if (text_[pos_] == '\n') ++line_;
-      ++pos_;
-    }
+    while (at_ != end_ && IsSpace(*at_)) ++at_;
   }
   std::string_view Word() {
     SkipSpace();
     if (AtEnd()) Fail("unexpected end of file");
-    const std::size_t start = pos_;
-    while (!AtEnd() && !IsSpace(text_[pos_])) ++pos_;
-    return text_.substr(start, pos_ - start);
+    const char* start = at_;
+    while (at_ != end_ && !IsSpace(*at_)) ++at_;
+    return {start, static_cast<std::size_t>(at_ - start)};
   }
   // Keywords in any case, as some exporters write them in capitals. The keywords are lower-case
   // letters: setting the case bit of a letter of the word gives the lower-case letter and no
@@ -136,17 +170,38 @@ class AsciiReader {
       if ((word[i] | 0x20) != keyword[i]) return false;
     return true;
   }
-  void Expect(std::string_view keyword) {
+  // Steps over the keyword when it is the next word, compared where it stands: eight characters
+  // at once where the text goes on for more than eight.
+  bool Accept(const Keyword& keyword) {
+    SkipSpace();
+    if (AtEnd()) Fail("unexpected end of file");
+    const std::size_t size = keyword.text.size();
+    if (end_ - at_ > 8) {
+      std::uint64_t chunk = 0;
+      std::memcpy(&chunk, at_, 8);
+      if (((chunk | 0x2020202020202020u) & keyword.mask) != keyword.letters || !IsSpace(at_[size]))
+        return false;
+      at_ += size;
+      return true;
+    }
+    const std::string_view rest(at_, static_cast<std::size_t>(end_ - at_));
+    if (rest.size() < size || !Is(rest.substr(0, size), keyword.text) ||
+        (rest.size() > size && !IsSpace(rest[size])))
+      return false;
+    at_ += size;
+    return true;
+  }
+  void Expect(const Keyword& keyword) {
+    if (Accept(keyword)) return;
     const std::string_view word = Word();
-    if (!Is(word, keyword))
-      Fail("expected '" + std::string(keyword) + "', found '" + std::string(word.substr(0, 40)) +
-           "'");
+    Fail("expected '" + std::string(keyword.text) + "', found '" + std::string(word.substr(0, 40)) +
+         "'");
   }
   std::string RestOfLine() {
-    while (!AtEnd() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
-    const std::size_t start = pos_;
-    while (!AtEnd() && text_[pos_] != '\n') ++pos_;
-    std::string_view rest = text_.substr(start, pos_ - start);
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\t')) ++at_;
+    const char* start = at_;
+    while (at_ != end_ && *at_ != '\n') ++at_;
+    std::string_view rest(start, static_cast<std::size_t>(at_ - start));
     while (!rest.empty() && IsSpace(rest.back())) rest.remove_suffix(1);
     return std::string(rest);
   }
@@ -154,14 +209,17 @@ class AsciiReader {
   float Number() {
     SkipSpace();
     if (AtEnd()) Fail("unexpected end of file");
-    const char* const end = text_.data() + text_.size();
-    const char* first = text_.data() + pos_;
+    const char* first = at_;
     if (*first == '+') ++first;
     float value = 0;
-    const auto res = std::from_chars(first, end, value);
-    if (res.ec != std::errc() || (res.ptr != end && !IsSpace(*res.ptr)))
+    const auto res = ReadFloat(first, end_, value);
+    if (res.ec == std::errc())
+      first = res.ptr;
+    else
+      first = at_;
+    if (first == at_ || (first != end_ && !IsSpace(*first)))
       Fail("bad number '" + std::string(Word().substr(0, 40)) + "'");
-    pos_ = static_cast<std::size_t>(res.ptr - text_.data());
+    at_ = first;
     return value;
   }
   glm::vec3 Vector() {
@@ -170,10 +228,10 @@ class AsciiReader {
     return {x, y, Number()};
   }
 
-  std::string_view text_;
+  const char* begin_;
+  const char* at_;
+  const char* end_;
   const std::string& file_;
-  std::size_t pos_ = 0;
-  std::size_t line_ = 1;
 };
 
 }  // namespace
