@@ -12,6 +12,7 @@
 #include "base/byte_io.h"
 #include "base/file_error.h"
 #include "base/float_text.h"
+#include "base/large_blocks.h"
 
 namespace zelmor {
 
@@ -44,6 +45,9 @@ MeshData DecodeBinary(std::string_view bytes) {
   std::vector<std::uint32_t>& indices = object.faceGroups.emplace_back().indices;
   const std::size_t corners = static_cast<std::size_t>(count) * 3;
   // Sized once and filled in place: a push per corner costs more than the copy.
+  ReserveLarge(object.vertices, corners);
+  ReserveLarge(object.normals, corners);
+  ReserveLarge(indices, corners);
   object.vertices.resize(corners);
   object.normals.resize(corners);
   indices.resize(corners);
@@ -115,6 +119,7 @@ class AsciiReader {
       std::vector<std::uint32_t>* indices = nullptr;
       while (true) {
         SkipSpace();
+        const char* const facetStart = at_;
         if (!Accept(kFacet)) {
           const std::string_view word = Word();
           if (!Is(word, kEndsolid.text)) Fail("expected 'facet' or 'endsolid'");
@@ -132,7 +137,10 @@ class AsciiReader {
         }
         Expect(kEndloop);
         Expect(kEndfacet);
-        if (!indices) indices = &object.faceGroups.emplace_back().indices;
+        if (!indices) {
+          indices = &object.faceGroups.emplace_back().indices;
+          if (mesh.objects.size() == 1) Reserve(object, EstimatedFacets(facetStart));
+        }
         const glm::vec3 n = FacetNormal(normal, corners);
         for (const glm::vec3& corner : corners) {
           indices->push_back(static_cast<std::uint32_t>(object.vertices.size()));
@@ -140,12 +148,31 @@ class AsciiReader {
           object.normals.push_back(n);
         }
       }
+      // Storage sized for the whole file is given back when this solid was only part of it.
+      if (object.vertices.capacity() > 2 * object.vertices.size()) {
+        object.vertices.shrink_to_fit();
+        object.normals.shrink_to_fit();
+        if (indices) indices->shrink_to_fit();
+      }
       SkipSpace();
     }
     return mesh;
   }
 
  private:
+  // The facets left in the file if they all take as many characters as the first, which has
+  // just been read, and an eighth more: storage sized once instead of growing and copying.
+  std::size_t EstimatedFacets(const char* facetStart) const {
+    const auto facetBytes = static_cast<std::size_t>(at_ - facetStart);
+    const auto facets = static_cast<std::size_t>(end_ - facetStart) / facetBytes;
+    return facets + facets / 8 + 1;
+  }
+  static void Reserve(MeshObject& object, std::size_t facets) {
+    ReserveLarge(object.vertices, 3 * facets);
+    ReserveLarge(object.normals, 3 * facets);
+    ReserveLarge(object.faceGroups[0].indices, 3 * facets);
+  }
+
   [[noreturn]] void Fail(const std::string& what) const {
     const auto line = 1 + std::count(begin_, at_, '\n');
     throw FileError(file_, what + " on line " + std::to_string(line));
