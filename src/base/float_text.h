@@ -22,12 +22,11 @@ constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
 inline int LeadingDigits(std::uint64_t chunk, std::uint64_t& values) {
   values = chunk ^ (kEveryByte * '0');
   const std::uint64_t marked = ((values + kEveryByte * 118) | values) & (kEveryByte * 0x80);
-  return marked == 0 ? 8 : std::countr_zero(marked) / 8;
+  return std::countr_zero(marked) / 8;  // 8 when none is marked
 }
 
-// The number written by the first `count` (0 to 8) digit values: pairs, then fours, then eight.
+// The number written by the first `count` (1 to 8) digit values: pairs, then fours, then eight.
 inline std::uint64_t DigitsValue(std::uint64_t values, int count) {
-  if (count == 0) return 0;
   values <<= 8 * (8 - count);  // the digits to the top, zeros in front of them
   values = (values * 10 + (values >> 8)) & 0x00FF00FF00FF00FFu;
   values = (values * 100 + (values >> 16)) & 0x0000FFFF0000FFFFu;
@@ -38,6 +37,64 @@ inline bool IsDigit(char c) {
   return static_cast<unsigned char>(c - '0') < 10;
 }
 
+constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The short way: false, with nothing read, for a number it does not take. At least 32
+// characters of text from `p` (the longest looked at: sign, 7 digits, point, 8 characters, 'e',
+// sign, 3 digits).
+inline bool ReadShortDecimal(const char*& at, float& value) {
+  const char* p = at;
+  const bool negative = *p == '-';
+  p += negative ? 1 : 0;
+  // The whole part one digit at a time (mostly one or two), the fraction eight at once.
+  std::uint64_t digits = 0;
+  const char* const whole = p;
+  for (; IsDigit(*p); ++p) {
+    if (p - whole == 7) return false;
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  int fraction = 0;
+  if (*p == '.') {
+    std::uint64_t chunk = 0, values = 0;
+    std::memcpy(&chunk, p + 1, 8);
+    fraction = LeadingDigits(chunk, values);
+    if (fraction == 8) return false;
+    if (fraction > 0) digits = digits * kPowers[fraction] + DigitsValue(values, fraction);
+    ++p;
+    if (p - 1 == whole && fraction == 0) return false;  // no digits at all
+    p += fraction;
+  } else if (p == whole) {
+    return false;
+  }
+  if (digits >= (1u << 24)) return false;
+  int power = -fraction;
+  if (*p == 'e' || *p == 'E') {
+    const char* e = p + 1;
+    const bool down = *e == '-';
+    if (*e == '-' || *e == '+') ++e;
+    int exponent = 0;
+    if (IsDigit(e[0]) && !IsDigit(e[1])) {
+      exponent = e[0] - '0';
+      p = e + 1;
+    } else if (IsDigit(e[0]) && !IsDigit(e[2])) {
+      exponent = (e[0] - '0') * 10 + (e[1] - '0');
+      p = e + 2;
+    } else {
+      return false;  // no digits (not an exponent) or three and more: the standard routine
+    }
+    power += down ? -exponent : exponent;
+  }
+  if (power < -10 || power > 10) return false;
+  const auto exactDigits = static_cast<float>(digits);
+  const float magnitude =
+      power < 0 ? exactDigits / kFloatPowers[-power] : exactDigits * kFloatPowers[power];
+  value = negative ? -magnitude : magnitude;
+  at = p;
+  return true;
+}
+
 }  // namespace float_text_detail
 
 // Reads a float exactly as std::from_chars(first, last, value) does in the general format: the
@@ -46,51 +103,9 @@ inline bool IsDigit(char c) {
 // is read here: its digits and its power of ten are both exact floats, so one multiplication or
 // division rounds once, to the float the standard routine gives.
 inline std::from_chars_result ReadFloat(const char* first, const char* last, float& value) {
-  using namespace float_text_detail;
-  static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
-                                              100000, 1000000, 10000000, 100000000};
-  static constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                           1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  // The longest text looked at below: sign, 7 digits, point, 8 characters, 'e', sign, 3 digits.
-  if (last - first >= 32) {
-    const char* p = first + (*first == '-' ? 1 : 0);
-    std::uint64_t chunk = 0, values = 0;
-    std::memcpy(&chunk, p, 8);
-    const int whole = LeadingDigits(chunk, values);
-    std::uint64_t digits = DigitsValue(values, whole);
-    p += whole;
-    int fraction = 0;
-    if (*p == '.') {
-      std::memcpy(&chunk, p + 1, 8);
-      fraction = LeadingDigits(chunk, values);
-      digits = digits * kPowers[fraction] + DigitsValue(values, fraction);
-      p += 1 + fraction;
-    }
-    bool exact = whole < 8 && fraction < 8 && whole + fraction > 0 && digits < (1u << 24);
-    int power = -fraction;
-    if (exact && (*p == 'e' || *p == 'E')) {
-      const char* e = p + 1;
-      const bool down = *e == '-';
-      if (*e == '-' || *e == '+') ++e;
-      if (IsDigit(e[0]) && !IsDigit(e[1])) {
-        power += down ? -(e[0] - '0') : e[0] - '0';
-        p = e + 1;
-      } else if (IsDigit(e[0]) && !IsDigit(e[2])) {
-        const int exponent = (e[0] - '0') * 10 + (e[1] - '0');
-        power += down ? -exponent : exponent;
-        p = e + 2;
-      } else {
-        exact = false;  // no digits (not an exponent) or three and more: the standard routine
-      }
-    }
-    if (exact && power >= -10 && power <= 10) {
-      const auto exactDigits = static_cast<float>(digits);
-      const float magnitude =
-          power < 0 ? exactDigits / kFloatPowers[-power] : exactDigits * kFloatPowers[power];
-      value = *first == '-' ? -magnitude : magnitude;
-      return {p, std::errc()};
-    }
-  }
+  const char* end = first;
+  if (last - first >= 32 && float_text_detail::ReadShortDecimal(end, value))
+    return {end, std::errc()};
   return std::from_chars(first, last, value);
 }
 
