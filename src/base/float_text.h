@@ -44,7 +44,7 @@ constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
 // The short way: false, with nothing read, for a number it does not take. At least 32
 // characters of text from `p` (the longest looked at: sign, 7 digits, point, 8 characters, 'e',
 // sign, 3 digits).
-inline bool ReadShortDecimal(const char*& at, float& value) {
+[[gnu::always_inline]] inline bool ReadShortDecimal(const char*& at, float& value) {
   const char* p = at;
   const bool negative = *p == '-';
   p += negative ? 1 : 0;
@@ -102,7 +102,8 @@ inline bool ReadShortDecimal(const char*& at, float& value) {
 // significant digits and a power of ten from -10 to 10, with 32 characters of text from `first`,
 // is read here: its digits and its power of ten are both exact floats, so one multiplication or
 // division rounds once, to the float the standard routine gives.
-inline std::from_chars_result ReadFloat(const char* first, const char* last, float& value) {
+[[gnu::always_inline]] inline std::from_chars_result ReadFloat(const char* first, const char* last,
+                                                               float& value) {
   const char* end = first;
   if (last - first >= 32 && float_text_detail::ReadShortDecimal(end, value))
     return {end, std::errc()};

@@ -106,7 +106,10 @@ constexpr Keyword kSolid = MakeKeyword("solid"), kEndsolid = MakeKeyword("endsol
 class AsciiReader {
  public:
   AsciiReader(std::string_view text, const std::string& file)
-      : begin_(text.data()), at_(begin_), end_(begin_ + text.size()), file_(file) {}
+      : begin_(text.data()), at_(begin_), end_(begin_ + text.size()), lastWord_(end_), file_(file) {
+    while (lastWord_ != begin_ && IsSpace(lastWord_[-1])) --lastWord_;
+    if (lastWord_ != begin_) --lastWord_;
+  }
 
   MeshData Read() {
     MeshData mesh;
@@ -179,6 +182,11 @@ class AsciiReader {
   }
   bool AtEnd() const { return at_ == end_; }
   void SkipSpace() {
+    // Before the last word, a separator run ends at a word: no need to watch for the end.
+    if (at_ < lastWord_) {
+      while (IsSpace(*at_)) ++at_;
+      return;
+    }
     while (at_ != end_ && IsSpace(*at_)) ++at_;
   }
   std::string_view Word() {
@@ -199,18 +207,20 @@ class AsciiReader {
   }
   // Steps over the keyword when it is the next word, compared where it stands: eight characters
   // at once where the text goes on for more than eight.
-  bool Accept(const Keyword& keyword) {
+  [[gnu::always_inline]] bool Accept(const Keyword& keyword) {
     SkipSpace();
+    if (end_ - at_ <= 8) return AcceptNearTheEnd(keyword);
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, at_, 8);
+    if (((chunk | 0x2020202020202020u) & keyword.mask) != keyword.letters ||
+        !IsSpace(at_[keyword.text.size()]))
+      return false;
+    at_ += keyword.text.size();
+    return true;
+  }
+  bool AcceptNearTheEnd(const Keyword& keyword) {
     if (AtEnd()) Fail("unexpected end of file");
     const std::size_t size = keyword.text.size();
-    if (end_ - at_ > 8) {
-      std::uint64_t chunk = 0;
-      std::memcpy(&chunk, at_, 8);
-      if (((chunk | 0x2020202020202020u) & keyword.mask) != keyword.letters || !IsSpace(at_[size]))
-        return false;
-      at_ += size;
-      return true;
-    }
     const std::string_view rest(at_, static_cast<std::size_t>(end_ - at_));
     if (rest.size() < size || !Is(rest.substr(0, size), keyword.text) ||
         (rest.size() > size && !IsSpace(rest[size])))
@@ -218,8 +228,10 @@ class AsciiReader {
     at_ += size;
     return true;
   }
-  void Expect(const Keyword& keyword) {
-    if (Accept(keyword)) return;
+  [[gnu::always_inline]] void Expect(const Keyword& keyword) {
+    if (!Accept(keyword)) NotFound(keyword);
+  }
+  [[noreturn]] void NotFound(const Keyword& keyword) {
     const std::string_view word = Word();
     Fail("expected '" + std::string(keyword.text) + "', found '" + std::string(word.substr(0, 40)) +
          "'");
@@ -258,6 +270,7 @@ class AsciiReader {
   const char* begin_;
   const char* at_;
   const char* end_;
+  const char* lastWord_;  // the last character that is not a separator (or the start)
   const std::string& file_;
 };
 
