@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -41,10 +42,19 @@ constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
 constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                   1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
-// The short way: false, with nothing read, for a number it does not take. At least 32
-// characters of text from `p` (the longest looked at: sign, 7 digits, point, 8 characters, 'e',
-// sign, 3 digits).
+}  // namespace float_text_detail
+
+// The characters ReadShortDecimal may look at from where it starts: sign, 7 digits, point, 8
+// characters, 'e', sign, 3 digits, and room to spare.
+constexpr std::ptrdiff_t kShortDecimalText = 32;
+
+// A decimal of at most seven significant digits and a power of ten from -10 to 10, read where it
+// stands: its digits and its power of ten are both exact floats, so one multiplication or
+// division rounds once, to the float std::from_chars gives. `at` must have kShortDecimalText
+// characters of text after it; it is moved past the number. False, with nothing read, for any
+// other text: that is for the standard routine.
 [[gnu::always_inline]] inline bool ReadShortDecimal(const char*& at, float& value) {
+  using namespace float_text_detail;
   const char* p = at;
   const bool negative = *p == '-';
   p += negative ? 1 : 0;
@@ -95,18 +105,12 @@ constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
   return true;
 }
 
-}  // namespace float_text_detail
-
 // Reads a float exactly as std::from_chars(first, last, value) does in the general format: the
-// same value to the last bit, the same end, the same errors. A decimal of at most seven
-// significant digits and a power of ten from -10 to 10, with 32 characters of text from `first`,
-// is read here: its digits and its power of ten are both exact floats, so one multiplication or
-// division rounds once, to the float the standard routine gives.
+// same value to the last bit, the same end, the same errors; short decimals the short way.
 [[gnu::always_inline]] inline std::from_chars_result ReadFloat(const char* first, const char* last,
                                                                float& value) {
   const char* end = first;
-  if (last - first >= 32 && float_text_detail::ReadShortDecimal(end, value))
-    return {end, std::errc()};
+  if (last - first >= kShortDecimalText && ReadShortDecimal(end, value)) return {end, std::errc()};
   return std::from_chars(first, last, value);
 }
 

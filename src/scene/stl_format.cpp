@@ -244,21 +244,30 @@ class AsciiReader {
     while (!rest.empty() && IsSpace(rest.back())) rest.remove_suffix(1);
     return std::string(rest);
   }
-  // Read in place: the number must be the whole word.
-  float Number() {
+  // Read in place: the number must be the whole word. Short decimals far from the end the
+  // short way; anything else, and any fault, by the standard routine.
+  [[gnu::always_inline]] float Number() {
     SkipSpace();
+    const char* p = at_;
+    float value = 0;
+    if (end_ - at_ > kShortDecimalText) {
+      if (*p == '+') ++p;
+      if (ReadShortDecimal(p, value) && IsSpace(*p)) {
+        at_ = p;
+        return value;
+      }
+    }
+    return StandardNumber();
+  }
+  float StandardNumber() {
     if (AtEnd()) Fail("unexpected end of file");
     const char* first = at_;
     if (*first == '+') ++first;
     float value = 0;
-    const auto res = ReadFloat(first, end_, value);
-    if (res.ec == std::errc())
-      first = res.ptr;
-    else
-      first = at_;
-    if (first == at_ || (first != end_ && !IsSpace(*first)))
+    const auto res = std::from_chars(first, end_, value);
+    if (res.ec != std::errc() || (res.ptr != end_ && !IsSpace(*res.ptr)))
       Fail("bad number '" + std::string(Word().substr(0, 40)) + "'");
-    at_ = first;
+    at_ = res.ptr;
     return value;
   }
   glm::vec3 Vector() {
