@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/file_error.h"
+#include "base/large_blocks.h"
 #include "base/text.h"
 
 namespace zelmor {
@@ -20,8 +21,8 @@ std::string ReadMeshFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw FileError(path.string(), "cannot be opened for reading");
   // Straight into a string of the file's size; then whatever a growing file added since.
-  std::string bytes(static_cast<std::size_t>(fs::file_size(path, ec)), '\0');
-  if (ec) bytes.clear();
+  const auto size = fs::file_size(path, ec);
+  std::string bytes = ec ? std::string() : LargeZeroedString(static_cast<std::size_t>(size));
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   char buffer[1 << 16];

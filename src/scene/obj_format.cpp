@@ -11,6 +11,8 @@
 
 #include "base/file_error.h"
 #include "base/file_names.h"
+#include "base/float_text.h"
+#include "base/large_blocks.h"
 #include "scene/mesh_file_io.h"
 
 namespace zelmor {
@@ -65,11 +67,12 @@ class Lines {
   float Float() {
     SkipBlanks();
     if (first_ == last_) Fail("missing number");
-    // Read in place: the number must be the whole word.
+    // Read in place: the number must be the whole word. The text after the line may be looked
+    // at: a number never goes on over the character that ends the line's words.
     const char* start = first_;
     if (*start == '+') ++start;
     float value = 0;
-    const auto res = std::from_chars(start, last_, value);
+    const auto res = ReadFloat(start, end_, value);
     if (res.ec != std::errc() || (res.ptr != last_ && !IsBlank(*res.ptr)))
       Fail("bad number '" + std::string(Word().substr(0, 40)) + "'");
     first_ = res.ptr;
@@ -215,14 +218,14 @@ MeshObject BuildObject(Group& group, const std::vector<glm::vec3>& positions,
   object.name = group.name;
   const std::vector<Corner>& corners = group.corners.corners();
   bool allNormals = true, anyTexCoord = false;
-  object.vertices.reserve(corners.size());
+  ReserveLarge(object.vertices, corners.size());
   for (const Corner& c : corners) {
     object.vertices.push_back(positions[static_cast<std::size_t>(c.v)]);
     allNormals = allNormals && c.vn >= 0;
     anyTexCoord = anyTexCoord || c.vt >= 0;
   }
   if (anyTexCoord) {
-    object.texCoords.reserve(corners.size());
+    ReserveLarge(object.texCoords, corners.size());
     for (const Corner& c : corners)
       object.texCoords.push_back(c.vt >= 0 ? texCoords[static_cast<std::size_t>(c.vt)]
                                            : glm::vec2(0));
@@ -231,11 +234,12 @@ MeshObject BuildObject(Group& group, const std::vector<glm::vec3>& positions,
     object.faceGroups.push_back({FaceGroupMode::Triangles, std::move(triangles), material});
 
   if (allNormals) {
-    object.normals.reserve(corners.size());
+    ReserveLarge(object.normals, corners.size());
     for (const Corner& c : corners)
       object.normals.push_back(normals[static_cast<std::size_t>(c.vn)]);
   } else {
     // Face normals weighted by area, summed at each vertex.
+    ReserveLarge(object.normals, object.vertices.size());
     object.normals.assign(object.vertices.size(), glm::vec3(0));
     for (const FaceGroup& g : object.faceGroups)
       for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3) {

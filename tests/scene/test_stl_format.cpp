@@ -39,6 +39,25 @@ TEST(StlFormatTest, AsciiSolidsKeywordsInAnyCaseAndComputedNormals) {
   EXPECT_EQ(mesh.objects[1].faceGroups.at(0).indices, (std::vector<std::uint32_t>{0, 1, 2}));
 }
 
+// The first facet sizes the storage for the rest of the file; a first solid that is only a small
+// part of the file gives the rest back.
+TEST(StlFormatTest, StorageFitsEachSolid) {
+  const std::string facet =
+      "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet\n";
+  std::string text = "solid small\n" + facet + "endsolid\nsolid big\n";
+  for (int i = 0; i < 20000; ++i) text += facet;
+  text += "endsolid\n";
+  const MeshData mesh = DecodeStl(text, "a.stl");
+  ASSERT_EQ(mesh.objects.size(), 2u);
+  const MeshObject& small = mesh.objects[0];
+  EXPECT_EQ(small.vertices.size(), 3u);
+  EXPECT_LE(small.vertices.capacity(), 6u);
+  EXPECT_LE(small.normals.capacity(), 6u);
+  EXPECT_LE(small.faceGroups.at(0).indices.capacity(), 6u);
+  EXPECT_EQ(mesh.objects[1].vertices.size(), 60000u);
+  EXPECT_EQ(mesh.objects[1].faceGroups.at(0).indices.back(), 59999u);
+}
+
 TEST(StlFormatTest, BinaryIsToldBySizeEvenWithASolidHeader) {
   const MeshData mesh = DecodeStl(Binary("solid but binary", 2, 2), "b.stl");
   ASSERT_EQ(mesh.objects.size(), 1u);
