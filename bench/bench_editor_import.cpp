@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSurfaceFormat>
 
 #include <array>
 #include <chrono>
@@ -27,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_gl_app.h"
 #include "editing/editor_session.h"
 #include "editing/file_commands.h"
 #include "editing/object_commands.h"
@@ -58,19 +58,7 @@ class ChoosingDialogs final : public SilentDialogs {
 };
 
 QApplication& App() {
-  static QApplication* app = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
-    static int argc = 1;
-    static char name[] = "bench_editor_import";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);  // NOLINT: kept to the end (its contexts need it)
-  }();
-  return *app;
+  return GlBenchApp("bench_editor_import");
 }
 
 // The benchmark's own folders: the user's (options with every view on show), the model and a

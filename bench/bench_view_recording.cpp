@@ -9,13 +9,13 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QSurfaceFormat>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
+#include "bench_gl_app.h"
 #include "editing/editor_session.h"
 #include "editing/session_writes.h"
 #include "media/view_recordings.h"
@@ -35,19 +35,7 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 
 QApplication& App() {
-  static QApplication* app = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
-    static int argc = 1;
-    static char name[] = "bench_view_recording";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);  // NOLINT: kept to the end
-  }();
-  return *app;
+  return GlBenchApp("bench_view_recording");
 }
 
 // What the perspective window needs of the main window, with a wall of 100 cubes.
