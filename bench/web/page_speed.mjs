@@ -4,6 +4,10 @@
 // page (the yardstick). Goals: first picture under 3 s; at least half the yardstick's rate.
 // Not a test: figures are printed, nothing fails.
 //
+// The frame rates are of frames drawn back to back, to their end, inside each page: counting
+// requestAnimationFrame calls measures the browser's frame pacing and compositing instead, and
+// on a software GPU those calls come faster than the frames can be drawn.
+//
 // usage: node bench/web/page_speed.mjs BENCH_HTML_EXPORT_PROGRAM [WORK_FOLDER]
 // (BENCH_HTML_EXPORT_PROGRAM is build-ci/bin/bench_html_export; it writes the page.)
 import { execFileSync } from 'node:child_process';
@@ -25,7 +29,7 @@ execFileSync(program, [], { env: { ...process.env, ZELMOR_BENCH_PAGE: pageFile }
 
 const WIDTH = 960;
 const HEIGHT = 600;
-const SECONDS = 5;
+const FRAMES = 60;
 const CUBE_TRIANGLES = 12;
 const CUBES = 10000;
 
@@ -74,40 +78,50 @@ const m = new Float32Array(16);
 for (let i = 0; i < 4; ++i) for (let j = 0; j < 4; ++j) { let s = 0; for (let q = 0; q < 4; ++q) s += p[q*4+j] * v[i*4+q]; m[i*4+j] = s; }
 gl.uniformMatrix4fv(gl.getUniformLocation(prog, 'm'), false, m);
 gl.uniform3fv(gl.getUniformLocation(prog, 'e'), e);
-window.frames_ = 0;
-function frame() {
+function draw() {
   gl.clearColor(0.1, 0.2, 0.4, 1); gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
   gl.drawArrays(gl.TRIANGLES, 0, ${CUBES} * 36);
-  window.frames_ += 1; requestAnimationFrame(frame);
 }
-requestAnimationFrame(frame);
+// As the page's zelmorPage.timeFrames: frames back to back, the time until the last is drawn.
+window.timeFrames = (count) => {
+  const start = performance.now();
+  for (let i = 0; i < count; ++i) draw();
+  gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+  return performance.now() - start;
+};
+draw();
 </script></body></html>`;
 const yardstickFile = path.join(work, 'one-mesh.html');
 fs.writeFileSync(yardstickFile, yardstick);
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--disable-frame-rate-limit', '--disable-gpu-vsync'],
-});
-const context = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1 });
+const launch = () =>
+  chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+  });
+const open = async (browser, file) => {
+  const context = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(file).href);
+  return page;
+};
 
-async function rate(page, counter) {
-  await page.waitForTimeout(500);
-  const start = await page.evaluate(counter);
-  await page.waitForTimeout(SECONDS * 1000);
-  return ((await page.evaluate(counter)) - start) / SECONDS;
+// Frames per second of `FRAMES` frames drawn back to back, after a few to warm up.
+async function rate(page, timeFrames) {
+  await page.evaluate(timeFrames, 5);
+  return (FRAMES * 1000) / (await page.evaluate(timeFrames, FRAMES));
 }
 
-// The page and the yardstick take turns, each opened afresh, so that both see the same load of
-// a shared machine; the figures are the medians of the rounds.
+// The page and the yardstick take turns, each in a browser of its own, so that both see the same
+// load of a shared machine; the figures are the medians of the rounds.
 const ROUNDS = 3;
 const median = (list) => [...list].sort((x, y) => x - y)[Math.floor(list.length / 2)];
-const results = { wall: [], shown: [], page: [], bare: [], steps: [] };
+const results = { wall: [], shown: [], page: [], bare: [], steps: [], calls: [] };
 let failed = '';
 for (let round = 0; round < ROUNDS; ++round) {
-  const page = await context.newPage();
+  let browser = await launch();
   const opened = Date.now();
-  await page.goto(pathToFileURL(pageFile).href);
+  const page = await open(browser, pageFile);
   await page.waitForFunction(() => window.zelmorPage && (window.zelmorPage.ready || window.zelmorPage.failed), null, { timeout: 120000 });
   results.wall.push((Date.now() - opened) / 1000);
   failed = failed || (await page.evaluate(() => window.zelmorPage.failed));
@@ -119,17 +133,17 @@ for (let round = 0; round < ROUNDS; ++round) {
   }));
   results.shown.push(timing.shown / 1000);
   results.steps.push(timing.steps);
-  // The page draws a picture each frame while it plays.
-  results.page.push(await rate(page, () => window.zelmorPage.frames));
-  await page.close();
+  // The page plays its animation while it draws.
+  results.page.push(await rate(page, (n) => window.zelmorPage.timeFrames(n)));
+  results.calls.push(await page.evaluate(() => window.zelmorPage.drawCalls));
+  await browser.close();
 
-  const bare = await context.newPage();
-  await bare.goto(pathToFileURL(yardstickFile).href);
-  results.bare.push(await rate(bare, () => window.frames_));
-  await bare.close();
+  browser = await launch();
+  const bare = await open(browser, yardstickFile);
+  results.bare.push(await rate(bare, (n) => window.timeFrames(n)));
+  await browser.close();
   console.error(`round ${round + 1}: first picture ${results.shown[round].toFixed(2)} s, ${results.page[round].toFixed(1)} vs ${results.bare[round].toFixed(1)} frames/s`);
 }
-await browser.close();
 
 const figures = (list, digits) => `${median(list).toFixed(digits)} (${list.map((x) => x.toFixed(digits)).join(', ')})`;
 console.log(`page size: ${(fs.statSync(pageFile).size / 1e6).toFixed(2)} MB; ${CUBES} cubes, ${CUBES * CUBE_TRIANGLES} triangles; ${WIDTH}x${HEIGHT}`);
@@ -137,7 +151,7 @@ if (failed) console.log(`the page failed: ${failed}`);
 console.log(`first picture on screen: ${figures(results.shown, 2)} s from the navigation's start (goal < 3 s)`);
 console.log(`first picture as the driver sees it: ${figures(results.wall, 2)} s`);
 for (const steps of results.steps) console.log(`  viewer's steps (s): ${steps}`);
-console.log(`page while playing: ${figures(results.page, 1)} frames/s`);
-console.log(`one mesh of the same triangles: ${figures(results.bare, 1)} frames/s`);
+console.log(`page while playing: ${figures(results.page, 2)} frames/s, ${median(results.calls)} draw calls a frame`);
+console.log(`one mesh of the same triangles: ${figures(results.bare, 2)} frames/s`);
 const ratios = results.page.map((x, i) => x / results.bare[i]);
 console.log(`ratio: ${figures(ratios, 2)} (goal >= 0.5)`);

@@ -178,6 +178,12 @@ for (const world of worlds) {
   const { page, problems } = await openPage(`${stem}.html`);
   check(await page.evaluate(() => window.zelmorPage.ready), `${world}: the page shows the world`);
   check((await page.title()) === path.parse(world).name, `${world}: the world's name is the title`);
+  // A world where nothing moves is drawn with one call per surface: its still objects merged.
+  if (!glb.json.animations) {
+    const calls = await page.evaluate(() => window.zelmorPage.drawCalls);
+    const surfaces = (glb.json.materials || []).length;
+    check(calls <= surfaces, `${world}: still objects are drawn together (${calls} calls for ${surfaces} surfaces)`);
+  }
   await pause(page);
   const animations = await page.evaluate(() => window.zelmorPage.animations);
   if (animations.length > 0) await seek(page, 0);

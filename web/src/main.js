@@ -72,7 +72,9 @@ function placeLights(view, camera, shared) {
 let texts = {};
 
 async function start() {
+  performance.mark('script');
   const { data, bytes } = readData();
+  performance.mark('readData');
   texts = data.texts;
   document.title = data.title;
   document.getElementById('zelmor-made').textContent = texts.madeWith;
@@ -90,6 +92,7 @@ async function start() {
   renderer.setSize(window.innerWidth, window.innerHeight);
   renderer.setClearColor(new Color(...view.background));
   document.getElementById('zelmor-view').appendChild(canvas);
+  performance.mark('renderer');
 
   const gltf = await parseGlb(bytes);
   performance.mark('parseGlb');
@@ -123,6 +126,7 @@ async function start() {
     placeLights(view, camera, world.shared);
     renderer.render(world.scene, camera);
     page.frames += 1;
+    page.drawCalls = renderer.info.render.calls;
     dirty = false;
   };
   controls.addEventListener('change', () => (dirty = true));
@@ -141,6 +145,19 @@ async function start() {
   };
   window.addEventListener('resize', resize);
 
+  // For the speed benchmark: plays `count` frames of 1/60 s back to back and gives the
+  // milliseconds until the last is drawn, without the browser's compositing and frame pacing.
+  page.timeFrames = (count) => {
+    const gl = renderer.getContext();
+    const start = performance.now();
+    for (let i = 0; i < count; ++i) {
+      player.advance(1 / 60);
+      draw();
+    }
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+    return performance.now() - start;
+  };
+
   say('');
   draw();
   performance.mark('firstDraw');
@@ -148,7 +165,7 @@ async function start() {
   const tick = (now) => {
     // The frame after the first picture's: that picture is on the screen.
     if (!page.ready) {
-      page.shownAt = now;
+      page.shownAt = performance.now();
       page.ready = true;
     }
     player.advance((now - last) / 1000);

@@ -11,12 +11,10 @@ uniform vec4 uDiffuse;
 uniform vec4 uAmbient;
 uniform vec4 uEmission;
 uniform vec3 uSceneAmbient;
-uniform int uLightCount;
 uniform vec3 uLightPosition[${MAX_LIGHTS}];
 uniform vec3 uLightDiffuse[${MAX_LIGHTS}];
 uniform vec3 uLightAmbient[${MAX_LIGHTS}];
 uniform vec2 uFog;
-uniform bool uFogOn;
 varying vec4 vColor;
 varying float vFog;
 #ifdef USE_MAP
@@ -24,6 +22,11 @@ varying vec2 vUv;
 #endif
 
 void main() {
+#ifdef WORLD_SPACE
+  // Merged geometry: positions and unit normals are already in the world.
+  vec4 world = vec4(position, 1.0);
+  vec3 n = normal;
+#else
   mat4 model = modelMatrix;
 #ifdef USE_INSTANCING
   model = modelMatrix * instanceMatrix;
@@ -35,10 +38,11 @@ void main() {
   vec3 n = cofactor * normal;
   float len = length(n);
   n = len > 0.0 ? n / len : vec3(0.0);
+#endif
   if (dot(n, uEye - world.xyz) < 0.0) n = -n;
   vec3 c = uEmission.rgb + uAmbient.rgb * uSceneAmbient;
-  for (int i = 0; i < ${MAX_LIGHTS}; ++i) {
-    if (i >= uLightCount) break;
+  // The lights are the page's own and never change: their number is fixed when compiled.
+  for (int i = 0; i < LIGHT_COUNT; ++i) {
     vec3 d = uLightPosition[i] - world.xyz;
     float dl = length(d);
     vec3 l = dl > 0.0 ? d / dl : n;
@@ -46,7 +50,11 @@ void main() {
   }
   vColor = vec4(clamp(c, 0.0, 1.0), uDiffuse.a);
   vec4 eyePosition = viewMatrix * world;
-  vFog = uFogOn ? clamp((uFog.y - length(eyePosition.xyz)) / (uFog.y - uFog.x), 0.0, 1.0) : 1.0;
+#ifdef FOG_ON
+  vFog = clamp((uFog.y - length(eyePosition.xyz)) / (uFog.y - uFog.x), 0.0, 1.0);
+#else
+  vFog = 1.0;
+#endif
 #ifdef USE_MAP
   vUv = uv;
 #endif
@@ -101,19 +109,24 @@ export function sharedUniforms(view) {
   return {
     uEye: { value: new Vector3() },
     uSceneAmbient: { value: new Vector3(...view.sceneAmbient) },
-    uLightCount: { value: lights.length },
     uLightPosition: { value: fill('position') },
     uLightDiffuse: { value: fill('diffuse') },
     uLightAmbient: { value: fill('ambient') },
-    uFogOn: { value: !!view.fog },
     uFog: { value: view.fog ? [view.fog[0], Math.max(view.fog[1], view.fog[0] + 1e-3)] : [0, 1] },
     uFogColor: { value: new Vector3(...view.background) },
   };
 }
 
+// What every surface's shaders are compiled with: the number of lights, whether there is fog.
+export function sharedDefines(view) {
+  const defines = { LIGHT_COUNT: Math.min((view.lights || []).length, MAX_LIGHTS) };
+  if (view.fog) defines.FOG_ON = '';
+  return defines;
+}
+
 // The editor's material for a surface the glTF loader made. Its extras carry what glTF does
 // not say: the diffuse colour under a picture, the ambient colour and the picture's mode.
-export function editorMaterial(source, shared) {
+export function editorMaterial(source, shared, sharedDefs) {
   const extras = source.userData || {};
   const base = source.color;
   const diffuse = extras.diffuse || [base.r, base.g, base.b, source.opacity];
@@ -127,7 +140,7 @@ export function editorMaterial(source, shared) {
     uEmission: { value: new Vector4(e.r, e.g, e.b, 1) },
     uBlended: { value: blended },
   };
-  const defines = {};
+  const defines = { ...sharedDefs };
   if (source.map) {
     // The picture's bytes as they are: the editor samples them without conversion.
     source.map.colorSpace = '';
@@ -148,6 +161,22 @@ export function editorMaterial(source, shared) {
   material.userData.textured = !!source.map;
   material.userData.textureMode = extras.textureMode;
   return material;
+}
+
+// The same surface for geometry merged into world space. It shares the uniforms, so a colour
+// key set on the first reaches both.
+export function worldSpaceMaterial(material) {
+  const merged = new ShaderMaterial({
+    name: material.name,
+    uniforms: material.uniforms,
+    defines: { ...material.defines, WORLD_SPACE: '' },
+    vertexShader,
+    fragmentShader,
+    side: material.side,
+    transparent: material.transparent,
+  });
+  merged.userData = material.userData;
+  return merged;
 }
 
 // A colour key of an animation: the colour glTF carries (white under a picture that shows as
