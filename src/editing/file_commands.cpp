@@ -100,7 +100,8 @@ void OpenWorldFile(EditorSession& session, const std::filesystem::path& file, Di
       throw;
     }
     EmptyWorld(session);
-    while (root->Count() > 0) Write(session).World().AddChild(root->Child(0).Detach());
+    // All at once: taking the first child each time moves every other one, a square cost.
+    for (ObjectPtr& child : root->DetachAll()) Write(session).World().AddChild(std::move(child));
     TObjAnimations& model = Write(session).Animations();
     model.Animations = std::move(read.Animations);
     model.Base = std::move(read.Base);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <unordered_set>
+#include <utility>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -140,6 +141,11 @@ ObjectPtr TGLBaseSceneObject::Detach() {
   siblings.erase(it);
   parent_ = nullptr;
   return self;
+}
+
+std::vector<ObjectPtr> TGLBaseSceneObject::DetachAll() {
+  for (ObjectPtr& child : children_) child->parent_ = nullptr;
+  return std::exchange(children_, {});
 }
 
 TGLBaseSceneObject& TGLBaseSceneObject::InsertChild(ObjectPtr child, int index) {

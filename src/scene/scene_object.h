@@ -77,6 +77,8 @@ class TGLBaseSceneObject {
   void MoveTo(TGLBaseSceneObject& newParent);
   // Detaches this object from its parent and hands over its ownership.
   ObjectPtr Detach();
+  // Detaches every child at once, in order, and hands over their ownership.
+  std::vector<ObjectPtr> DetachAll();
   // Inserts an object at a place among the children (clamped to the end); local transform kept.
   TGLBaseSceneObject& InsertChild(ObjectPtr child, int index);
   // Detaches the listed children in one pass over the children, each with the place it had;
