@@ -7,6 +7,8 @@
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
 
+#include "base/large_blocks.h"
+
 namespace zelmor {
 
 namespace {
@@ -83,8 +85,14 @@ void MergedBatchCache::Build(Entry& e, const std::shared_ptr<const ShapeMesh>& s
   const std::size_t vertexCount = mesh.positions.size();
   const bool sameLayout = e.mesh == shape && e.instances.size() == instances.size();
 
-  vertexScratch_.resize(vertexCount * instances.size());
-  Vertex* out = vertexScratch_.data();
+  const std::size_t total = vertexCount * instances.size();
+  if (total > vertexCapacity_) {
+    vertexScratch_.reset();
+    vertexScratch_ = std::make_unique_for_overwrite<Vertex[]>(total);
+    vertexCapacity_ = total;
+    AdviseLargeBlock(vertexScratch_.get(), total * sizeof(Vertex));
+  }
+  Vertex* out = vertexScratch_.get();
   for (const InstanceData& instance : instances) {
     const glm::mat4& m = instance.model;
     const glm::mat3 axes(m);
@@ -110,12 +118,12 @@ void MergedBatchCache::Build(Entry& e, const std::shared_ptr<const ShapeMesh>& s
     e.buffers.vertices = names[0];
     e.buffers.indices = names[1];
   }
-  const std::size_t bytes = vertexScratch_.size() * sizeof(Vertex);
+  const std::size_t bytes = total * sizeof(Vertex);
   glBindBuffer(GL_ARRAY_BUFFER, e.buffers.vertices);
   if (bytes == e.vertexBytes) {
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertexScratch_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertexScratch_.get());
   } else {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertexScratch_.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertexScratch_.get(),
                  GL_DYNAMIC_DRAW);
     e.vertexBytes = bytes;
   }
@@ -124,6 +132,7 @@ void MergedBatchCache::Build(Entry& e, const std::shared_ptr<const ShapeMesh>& s
   if (!sameLayout) {
     // Indices past the shape's vertices would read outside the buffer: drop those triangles.
     indexScratch_.clear();
+    indexScratch_.reserve(instances.size() * mesh.indices.size());
     const auto count = static_cast<std::uint32_t>(vertexCount);
     for (std::size_t k = 0; k < instances.size(); ++k) {
       const auto base = static_cast<std::uint32_t>(k * vertexCount);

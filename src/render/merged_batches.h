@@ -77,7 +77,9 @@ class MergedBatchCache {
              std::span<const InstanceData> instances);
 
   std::unordered_map<ChunkKey, Entry, ChunkKeyHash> entries_;
-  std::vector<Vertex> vertexScratch_;
+  // Written from end to end before each use: never zeroed, held on large pages when large.
+  std::unique_ptr<Vertex[]> vertexScratch_;
+  std::size_t vertexCapacity_ = 0;
   std::vector<std::uint32_t> indexScratch_;
   std::size_t rebuilds_ = 0;
 };
