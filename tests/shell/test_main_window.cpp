@@ -186,6 +186,11 @@ struct ToolbarCase {
   const char* written;  // optPetitsBoutons written at close
 };
 
+// Cases named by what they hold, not by their bytes (which hold addresses).
+void PrintTo(const ToolbarCase& c, std::ostream* out) {
+  *out << c.screen_width << "px_option" << c.option;
+}
+
 class ToolbarLayout : public ShellTest, public ::testing::WithParamInterface<ToolbarCase> {};
 
 TEST_P(ToolbarLayout, ButtonSizeFollowsTheOptionFromEightHundredPixelsOn) {
