@@ -1,5 +1,14 @@
 // The world as the glTF loader hands it over, made ready to be shown as the editor shows it.
-import { BufferAttribute, BufferGeometry, InstancedMesh, Matrix3, Matrix4, Mesh, PropertyBinding, Vector3 } from 'three';
+import {
+  BufferAttribute,
+  BufferGeometry,
+  InstancedMesh,
+  Matrix3,
+  Matrix4,
+  Mesh,
+  PropertyBinding,
+  Vector3,
+} from 'three';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
 import { editorMaterial, sharedDefines, sharedUniforms, worldSpaceMaterial } from './shading.js';
 import { buildTracks } from './player.js';
