@@ -1,6 +1,7 @@
 // The exported web page in a real browser (Debian's chromium, headless, software WebGL), opened
 // from file:// as a person opens a mailed page:
-// - the first picture of each example world matches `zelmor --render` of it at the same size;
+// - the first picture of each example world, and of still spheres merged into one mesh, matches
+//   `zelmor --render` of it at the same size;
 // - after seeking to a frame it matches `zelmor --render --animation A --frame F`; playing moves;
 // - its world (the .glb it carries) passes the Khronos glTF validator;
 // - after a click on play, an animation's sound is heard from its frame, and not once muted;
@@ -19,6 +20,8 @@ const HEIGHT = 240;
 // Mean difference per colour channel (0-255) that two pictures of the same view stay under:
 // both draw the same triangles, but rasterise and blend edges a little differently.
 const SAME_VIEW = 6;
+// The same for the still spheres below, whose only difference is the render's grid (about 1.3).
+const SAME_SHADING = 2;
 
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(path.join(work, 'config'), { recursive: true });
@@ -164,10 +167,40 @@ async function seek(page, seconds) {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 
+// Still spheres of one surface, merged by the viewer into one mesh: one squashed and turned, one
+// in a group that is itself stretched. Their lighting shows whether the merged normals are right.
+const hex = (...v) => Buffer.from(new Float32Array(v).buffer).toString('hex').toUpperCase();
+const sphere = (name, position, extra = '') => `    <TGLSphere name="${name}" type="object">
+      <Position.Coordinates type="binary">${hex(...position, 1)}</Position.Coordinates>${extra}
+      <Radius type="float">0.8</Radius>
+    </TGLSphere>
+`;
+const squashed = `
+      <Direction.Coordinates type="binary">${hex(0.7071, 0, 0.7071, 0)}</Direction.Coordinates>
+      <Scale.Coordinates type="binary">${hex(2, 0.5, 1, 0)}</Scale.Coordinates>`;
+const spheres = path.join(work, 'fixture', 'Spheres.bjt');
+fs.mkdirSync(path.dirname(spheres), { recursive: true });
+fs.writeFileSync(
+  spheres,
+  `<?xml version="1.0"?>
+<FichierZelmor>
+  <Version>0.9</Version>
+  <NbObjets>3</NbObjets>
+  <Objets>
+${sphere('Left', [-2, 0, 0], squashed)}${sphere('Middle', [0, 0, 0])}    <TGLDummyCube name="Stretched" type="object">
+      <Position.Coordinates type="binary">${hex(2, 0, 0, 1)}</Position.Coordinates>
+      <Scale.Coordinates type="binary">${hex(0.5, 1.5, 1, 0)}</Scale.Coordinates>
+${sphere('Right', [0, 0, 0])}    </TGLDummyCube>
+  </Objets>
+</FichierZelmor>
+`,
+);
+
 const worlds = fs.readdirSync(examples).filter((f) => /\.(bjt|anm)$/i.test(f));
 check(worlds.length > 0, `example worlds in ${examples}`);
-for (const world of worlds) {
-  const input = path.join(examples, world);
+const inputs = [...worlds.map((f) => path.join(examples, f)), spheres];
+for (const input of inputs) {
+  const world = path.basename(input);
   const stem = path.join(work, path.parse(world).name);
   run(['--export-html', input, `${stem}.html`]);
   run(['--render', input, `${stem}.png`, '--size', `${WIDTH}x${HEIGHT}`]);
@@ -191,7 +224,9 @@ for (const world of worlds) {
   fs.writeFileSync(`${stem}-page.png`, first);
   const difference = await meanDifference(first, fs.readFileSync(`${stem}.png`));
   console.log(`${world}: first picture differs from the render by ${difference.toFixed(2)} on average`);
-  check(difference < SAME_VIEW, `${world}: first picture matches the render (${difference.toFixed(2)})`);
+  // The spheres' shading is held closer: normals left unturned by the merge give about 3.
+  const limit = input === spheres ? SAME_SHADING : SAME_VIEW;
+  check(difference < limit, `${world}: first picture matches the render (${difference.toFixed(2)})`);
 
   if (animations.length > 0) {
     // A frame of the first animation that is not its first, and the render of that moment.
