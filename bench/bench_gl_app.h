@@ -3,18 +3,14 @@
 #pragma once
 
 #include <QApplication>
-#include <QSurfaceFormat>
+
+#include "views/shared_renderer.h"
 
 namespace zelmor {
 
 inline QApplication& GlBenchApp(const char* name) {
   static QApplication* app = [name] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
+    UseViewsOpenGlSetup();
     static int argc = 1;
     static char* argv[] = {const_cast<char*>(name), nullptr};
     return new QApplication(argc, argv);  // NOLINT: kept to the end (its contexts need it)

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QSurfaceFormat>
 
 #include <clocale>
 #include <cstdio>
@@ -76,13 +75,7 @@ int RunBatchCall(int argc, char** argv) {
 
 int RunEditor(int argc, char** argv) {
   PreferXWayland(argc, argv);
-  // One share group for the five views, so shape buffers are made once.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QSurfaceFormat format;
-  format.setVersion(3, 3);
-  format.setProfile(QSurfaceFormat::CoreProfile);
-  format.setDepthBufferSize(24);
-  QSurfaceFormat::setDefaultFormat(format);
+  UseViewsOpenGlSetup();
 
   std::vector<HeldMessage> held;
   heldMessages = &held;

@@ -1,8 +1,10 @@
 #include "views/shared_renderer.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QSurfaceFormat>
 
 #include <cstring>
 
@@ -10,6 +12,16 @@
 #include "render/renderer.h"
 
 namespace zelmor {
+
+void UseViewsOpenGlSetup() {
+  // One share group for the five views, so shape buffers are made once.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QSurfaceFormat format;
+  format.setVersion(3, 3);
+  format.setProfile(QSurfaceFormat::CoreProfile);
+  format.setDepthBufferSize(24);
+  QSurfaceFormat::setDefaultFormat(format);
+}
 
 std::optional<RgbaImage> QtImageLoader::Load(const std::filesystem::path& path) {
   QImage image(QString::fromStdString(path.string()));

@@ -11,6 +11,10 @@ namespace zelmor {
 
 class Renderer;
 
+// What the views need from the application, set before its object is made: one share group for
+// the views' contexts and an OpenGL 3.3 core format with a depth buffer.
+void UseViewsOpenGlSetup();
+
 // Decodes texture pictures with the toolkit's image readers.
 class QtImageLoader final : public ImageLoader {
  public:

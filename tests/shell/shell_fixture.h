@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QtGlobal>
 
@@ -18,6 +17,7 @@
 #include "shell/outside_events.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "views/shared_renderer.h"
 
 // Leak checking: the session bus and font libraries keep per-process allocations that they never
 // free, whatever the program does. Only their own frames are exempt; each test program includes
@@ -47,12 +47,7 @@ inline const char* const kNoViews =
 // shared OpenGL context down after the thread storage that needs.
 inline QApplication& EditorApp() {
   static QApplication* const app = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
+    UseViewsOpenGlSetup();
     static int argc = 1;
     static char name[] = "zelmor_test";
     static char* argv[] = {name, nullptr};
