@@ -8,23 +8,27 @@ namespace zelmor {
 
 namespace {
 
-// Keeps the world's name index in step with the tree.
+// Keeps the world's name index in step with the tree; an index to be made again needs nothing.
 class NameFollower : public ChangeListener {
  public:
-  explicit NameFollower(NameIndex& names) : names_(names) {}
+  NameFollower(NameIndex& names, const bool& stale) : names_(names), stale_(stale) {}
   void ObjectsAdded(ObjectSpan objects) override {
+    if (stale_) return;
     for (TGLBaseSceneObject* o : objects) names_.AddSubtree(*o);
   }
   void ObjectsRemoved(ObjectSpan objects) override {
+    if (stale_) return;
     for (TGLBaseSceneObject* o : objects) names_.RemoveSubtree(*o);
   }
   void ObjectRenamed(TGLBaseSceneObject& object, const std::string& oldName) override {
+    if (stale_) return;
     names_.Remove(oldName);
     names_.Add(object.Name);
   }
 
  private:
   NameIndex& names_;
+  const bool& stale_;
 };
 
 // A joined group that leaves the world hands the editing context back to the world.
@@ -54,7 +58,7 @@ EditorSession::EditorSession(SoundOutput* sound)
       classes_(EditorClasses()),
       history_(events_) {
   // The index first: later listeners may look names up.
-  follower_ = std::make_unique<NameFollower>(names_);
+  follower_ = std::make_unique<NameFollower>(names_, namesStale_);
   events_.Subscribe(*follower_);
   context_ = std::make_unique<ContextFollower>(*this);
   events_.Subscribe(*context_);
@@ -69,8 +73,17 @@ void EditorSession::SetGroupeCourant(TGLBaseSceneObject& group) {
   events_.EditingContextChanged();
 }
 
+NameIndex& EditorSession::CurrentNames() const {
+  if (namesStale_) {
+    names_ = NameIndex(scene_.World());
+    namesStale_ = false;
+  }
+  return names_;
+}
+
 void EditorSession::WorldReplaced() {
-  names_ = NameIndex(scene_.World());
+  names_.Clear();
+  namesStale_ = true;
   state_.groupeCourant_ = &scene_.World();
   events_.WorldReset();
 }

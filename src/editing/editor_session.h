@@ -56,7 +56,7 @@ class EditorSession {
   const Selection& Selected() const { return selection_; }
   const TObjAnimations& Animations() const { return animations_; }
   // The names borne in the world, kept by the world edits.
-  const NameIndex& Names() const { return names_; }
+  const NameIndex& Names() const { return CurrentNames(); }
   const ClassRegistry& Classes() const { return classes_; }
   History& Undo() { return history_; }
   const History& Undo() const { return history_; }
@@ -103,11 +103,16 @@ class EditorSession {
 
  private:
   friend class SessionWrites;
+  // The index of a replaced world is made at its first use: a large world's first picture does
+  // not wait for it.
+  NameIndex& CurrentNames() const;
+
   ChangeEvents events_;
   MainScene scene_;
   EditingState state_;
   ViewInput input_;
-  NameIndex names_;
+  mutable NameIndex names_;
+  mutable bool namesStale_ = false;
   std::unique_ptr<ChangeListener> follower_;
   std::unique_ptr<ChangeListener> context_;
   Selection selection_;

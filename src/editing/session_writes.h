@@ -16,7 +16,7 @@ class SessionWrites {
   EditingState& State() const { return session_.state_; }
   Selection& Selected() const { return session_.selection_; }
   TObjAnimations& Animations() const { return session_.animations_; }
-  NameIndex& Names() const { return session_.names_; }
+  NameIndex& Names() const { return session_.CurrentNames(); }
 
  private:
   EditorSession& session_;

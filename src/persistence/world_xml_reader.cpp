@@ -135,10 +135,10 @@ class WorldSink : public XmlTreeSink {
 WorldXmlObjects LoadWorldXml(const std::filesystem::path& file, TGmXML& document,
                              const ClassRegistry* classes) {
   WorldXmlObjects objects;
-  const std::string bytes = ReadXmlFile(file);
-  if (bytes.empty()) return objects;  // the document stays as it was
+  const FileBytes bytes = ReadXmlFile(file);
+  if (bytes.Empty()) return objects;  // the document stays as it was
   std::string converted;
-  const std::string_view text = DecodeTextView(bytes, converted);
+  const std::string_view text = DecodeTextView(bytes.View(), converted);
   document.Nodes.Clear();
   WorldSink sink(document.Nodes, text, objects, classes);
   TokenizeXmlText(sink, text, XmlLineBreaks::kEvery);

@@ -1,9 +1,7 @@
 #include "persistence/xml_document.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -112,38 +110,18 @@ void AppendSubtree(std::string& text, const TGmXmlNode& top, std::size_t top_lev
   }
 }
 
-std::string SystemFault(std::string_view what) {
-  return std::string(what) + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
-std::string ReadXmlFile(const std::filesystem::path& file_name) {
-  std::error_code error;
-  if (std::filesystem::is_directory(file_name, error)) {
-    throw FileError(file_name.string(), "is a folder, not a file");
-  }
-  std::ifstream stream(file_name, std::ios::binary);
-  if (!stream) throw FileError(file_name.string(), SystemFault("cannot be opened"));
-  std::string bytes;
-  // One read of the size the file has; a file that grew meanwhile is read on to its end.
-  const auto size = std::filesystem::file_size(file_name, error);
-  if (!error) {
-    bytes.resize(static_cast<std::size_t>(size));
-    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(stream.gcount()));
-  }
-  if (stream && stream.peek() != std::char_traits<char>::eof()) bytes += ReadAll(stream);
-  if (stream.bad()) throw FileError(file_name.string(), SystemFault("cannot be read"));
-  return bytes;
+FileBytes ReadXmlFile(const std::filesystem::path& file_name) {
+  return FileBytes(file_name);
 }
 
 void TGmXML::LoadFromFile(const std::filesystem::path& file_name) {
-  const std::string bytes = ReadXmlFile(file_name);
-  if (bytes.empty()) return;  // a language document keeps its old texts
+  const FileBytes bytes = ReadXmlFile(file_name);
+  if (bytes.Empty()) return;  // a language document keeps its old texts
   Nodes.Clear();
   std::string converted;
-  ParseXmlText(Nodes, DecodeTextView(bytes, converted), XmlLineBreaks::kEvery);
+  ParseXmlText(Nodes, DecodeTextView(bytes.View(), converted), XmlLineBreaks::kEvery);
 }
 
 void TGmXML::LoadFromStream(std::istream& stream) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_bytes.h"
 #include "persistence/xml_node.h"
 
 namespace zelmor {
@@ -47,8 +48,8 @@ class TGmXML {
   TGmXmlNodeList Nodes;
 };
 
-// The bytes of a text file, in one read when its size is known. Throws FileError for a folder
-// or a file that cannot be opened or read.
-std::string ReadXmlFile(const std::filesystem::path& file_name);
+// The bytes of a text file. Throws FileError for a folder or a file that cannot be opened or
+// read.
+FileBytes ReadXmlFile(const std::filesystem::path& file_name);
 
 }  // namespace zelmor

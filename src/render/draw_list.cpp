@@ -107,34 +107,57 @@ void DrawList::Collect(const TGLBaseSceneObject& root, const glm::mat4& view, bo
   lines.clear();
   haveLast_ = false;
 
-  // Depth-first with an explicit stack: deep trees cannot exhaust the call stack.
-  struct Pending {
-    const TGLBaseSceneObject* object;
-    glm::mat4 parentMatrix;
-  };
-  std::vector<Pending> stack;
-  glm::mat4 rootParent = root.Parent() ? root.Parent()->AbsoluteMatrix() : glm::mat4(1.0f);
-  stack.push_back({&root, rootParent});
-  while (!stack.empty()) {
-    Pending item = stack.back();
-    stack.pop_back();
-    const TGLBaseSceneObject& object = *item.object;
-    if (!object.Visible) continue;  // hides the whole subtree
-    glm::mat4 matrix = item.parentMatrix * object.LocalMatrix();
-
-    if (const auto* grid = As<TGLXYZGrid>(&object)) {
-      if (showGrid_) AppendGridLines(*grid, matrix, lines);
-    } else if (!Is<TGLCamera>(object) && !Is<TGLLightSource>(object)) {
-      AddSurface(object, matrix);
+  root_ = &root;
+  visited_ = 0;
+  objects_ = 0;
+  // Depth-first with an explicit stack of the objects entered: deep trees cannot exhaust the
+  // call stack, and it holds one entry per level, not every object waiting its turn.
+  levels_.clear();
+  const glm::mat4 rootParent = root.Parent() ? root.Parent()->AbsoluteMatrix() : glm::mat4(1.0f);
+  Visit(root, rootParent);
+  while (!levels_.empty()) {
+    Level& level = levels_.back();
+    const auto& children = level.object->Children();
+    if (level.next == children.size()) {
+      levels_.pop_back();
+      continue;
     }
-    if (object.ShowAxes) AppendAxes(object, matrix, lines);
-
-    const auto& children = object.Children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-      stack.push_back({it->get(), matrix});
+    const TGLBaseSceneObject& child = *children[level.next++];
+    const glm::mat4 parentMatrix = level.matrix;  // Visit may move the levels
+    Visit(child, parentMatrix);
   }
   FinishOpaque();
   FinishBlended();
+}
+
+void DrawList::Visit(const TGLBaseSceneObject& object, const glm::mat4& parentMatrix) {
+  ++visited_;
+  if (!object.Visible) return;  // hides the whole subtree
+  const glm::mat4 matrix = parentMatrix * object.LocalMatrix();
+  if (const auto* grid = As<TGLXYZGrid>(&object)) {
+    if (showGrid_) AppendGridLines(*grid, matrix, lines);
+  } else if (!Is<TGLCamera>(object) && !Is<TGLLightSource>(object)) {
+    AddSurface(object, matrix);
+  }
+  if (object.ShowAxes) AppendAxes(object, matrix, lines);
+  if (!object.Children().empty()) levels_.push_back({&object, matrix, 0});
+}
+
+std::size_t DrawList::ObjectsLeft() {
+  if (objects_ == 0) {
+    std::vector<const TGLBaseSceneObject*> stack{root_};
+    while (!stack.empty()) {
+      const TGLBaseSceneObject* o = stack.back();
+      stack.pop_back();
+      ++objects_;
+      for (const auto& child : o->Children())
+        if (!child->Children().empty())
+          stack.push_back(child.get());
+        else
+          ++objects_;
+    }
+  }
+  return objects_ > visited_ ? objects_ - visited_ : 0;
 }
 
 void DrawList::AddSurface(const TGLBaseSceneObject& object, const glm::mat4& matrix) {
@@ -167,7 +190,13 @@ void DrawList::AddSurface(const TGLBaseSceneObject& object, const glm::mat4& mat
   }
   SurfaceBatch& batch = opaque[lastOpaque_];
   if (!batch.mesh) batch.mesh = std::move(mesh);
-  batch.instances.push_back(instance);
+  // A large batch grows once, to room for every object still to come: doubling would write
+  // each instance several times into fresh memory, the dearest part of a large world's first
+  // picture. Room never written costs nothing.
+  std::vector<InstanceData>& instances = batch.instances;
+  if (instances.size() == instances.capacity() && instances.size() >= kGrowAtOnceFrom)
+    instances.reserve(instances.size() + std::max<std::size_t>(ObjectsLeft(), 1));
+  instances.push_back(instance);
 }
 
 int DrawList::TextureIndex(const TGLTexture& texture) {

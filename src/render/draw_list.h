@@ -81,6 +81,16 @@ class DrawList {
     InstanceData instance;
   };
 
+  struct Level {
+    const TGLBaseSceneObject* object;
+    glm::mat4 matrix;
+    std::size_t next;  // child visited next
+  };
+  static constexpr std::size_t kGrowAtOnceFrom = 1024;
+
+  void Visit(const TGLBaseSceneObject& object, const glm::mat4& parentMatrix);
+  // Objects under the root not visited yet in this collection, at most (counted at first need).
+  std::size_t ObjectsLeft();
   void AddSurface(const TGLBaseSceneObject& object, const glm::mat4& matrix);
   int TextureIndex(const TGLTexture& texture);
   void FinishOpaque();
@@ -92,6 +102,10 @@ class DrawList {
   std::size_t lastOpaque_ = 0;
   bool haveLast_ = false;
   std::vector<BlendedItem> blendedItems_;
+  std::vector<Level> levels_;
+  const TGLBaseSceneObject* root_ = nullptr;
+  std::size_t visited_ = 0;
+  std::size_t objects_ = 0;  // 0: not counted in this collection
 };
 
 // Grid lines of the parts drawn: for every axis of Parts, lines along it at every sample

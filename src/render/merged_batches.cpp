@@ -53,6 +53,18 @@ std::size_t MergedBatchCache::Chunks(const SurfaceBatch& batch) {
   return (batch.instances.size() + per - 1) / per;
 }
 
+MergedBatchCache::Range MergedBatchCache::ChunkRange(const SurfaceBatch& batch, std::size_t chunk) {
+  const std::size_t per = ChunkInstances(batch);
+  const std::size_t first = std::min(chunk * per, batch.instances.size());
+  return {first, std::min(per, batch.instances.size() - first)};
+}
+
+bool MergedBatchCache::IsNew(const SurfaceBatch& batch, std::size_t chunk) const {
+  const auto it = entries_.find({batch.key, chunk});
+  return it == entries_.end() || it->second.mesh != batch.mesh ||
+         it->second.instances.size() != ChunkRange(batch, chunk).count;
+}
+
 MergedBatchCache::~MergedBatchCache() {
   Clear();
 }
@@ -68,10 +80,8 @@ const MergedBatchCache::Buffers& MergedBatchCache::Get(const SurfaceBatch& batch
                                                        std::uint64_t frame) {
   Entry& e = entries_[{batch.key, chunk}];
   e.lastUsed = frame;
-  const std::size_t per = ChunkInstances(batch);
-  const std::size_t first = std::min(chunk * per, batch.instances.size());
-  const std::span<const InstanceData> instances(batch.instances.data() + first,
-                                                std::min(per, batch.instances.size() - first));
+  const Range range = ChunkRange(batch, chunk);
+  const std::span<const InstanceData> instances(batch.instances.data() + range.first, range.count);
   const bool unchanged = e.mesh == batch.mesh && e.instances.size() == instances.size() &&
                          std::memcmp(e.instances.data(), instances.data(),
                                      instances.size() * sizeof(InstanceData)) == 0;

@@ -40,8 +40,14 @@ class MergedBatchCache {
 
   // Whether a batch is drawn merged: untextured opaque batches of many objects of a small shape.
   static bool Merges(const SurfaceBatch& batch);
-  // The chunks a merged batch is drawn in.
+  // The chunks a merged batch is drawn in, and the objects of one: `count` instances from
+  // `first` on.
   static std::size_t Chunks(const SurfaceBatch& batch);
+  struct Range {
+    std::size_t first = 0;
+    std::size_t count = 0;
+  };
+  static Range ChunkRange(const SurfaceBatch& batch, std::size_t chunk);
 
   MergedBatchCache() = default;
   ~MergedBatchCache();
@@ -50,6 +56,9 @@ class MergedBatchCache {
 
   // The buffers of one chunk of a merged batch.
   const Buffers& Get(const SurfaceBatch& batch, std::size_t chunk, std::uint64_t frame);
+  // Whether a chunk has no merged vertices yet or had them for another shape or number of
+  // objects (a world just opened, objects added), as against objects that moved.
+  bool IsNew(const SurfaceBatch& batch, std::size_t chunk) const;
   void Sweep(std::uint64_t frame, std::uint64_t keepFrames);
   void Clear();
   std::size_t Rebuilds() const { return rebuilds_; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -137,6 +138,9 @@ struct Renderer::Impl {
   std::vector<GLuint> textureNames;  // per DrawList texture index, this frame
   std::uint64_t frame = 0;
   Statistics last;
+  bool mergeLater = false;
+  bool mergesWaiting = false;
+  std::vector<bool> mergePlan;  // per chunk of the merged batches drawn: from instances
 
   Impl() {
     GLuint names[2];
@@ -197,76 +201,89 @@ struct Renderer::Impl {
   }
 
   // Draws the batches with the instance buffer holding their instances from firstInstance on.
+  // The chunks of merged batches that wait for their merge are drawn from instances too.
   std::size_t DrawBatches(const std::vector<SurfaceBatch>& batches, std::size_t firstInstance,
                           bool blendedPass, const FrameSetup& setup) {
     const SurfaceProgram* current = nullptr;
+    std::size_t planned = 0;
     for (const SurfaceBatch& batch : batches) {
-      if (MergedBatchCache::Merges(batch)) {
+      if (!MergedBatchCache::Merges(batch)) {
+        DrawInstanced(batch, firstInstance, batch.instances.size(), blendedPass, setup, current);
+        firstInstance += batch.instances.size();
+        continue;
+      }
+      const Blend blend = BlendOf(batch.key.blending, blendedPass);
+      for (std::size_t chunk = 0, chunks = MergedBatchCache::Chunks(batch); chunk < chunks;
+           ++chunk) {
+        if (mergePlan[planned++]) {
+          const std::size_t count = MergedBatchCache::ChunkRange(batch, chunk).count;
+          DrawInstanced(batch, firstInstance, count, blendedPass, setup, current);
+          firstInstance += count;
+          continue;
+        }
         if (current != &plain) {
           current = &plain;
           SetCommonUniforms(plain, setup);
           glUniform1i(plain.blended, 0);
         }
-        DrawMerged(batch, BlendOf(batch.key.blending, blendedPass));
-        continue;
+        DrawMergedChunk(merged.Get(batch, chunk, frame), blend);
       }
-      const ShapeBufferCache::Buffers& buffers = shapes.Get(batch.mesh, frame);
-      const std::size_t first = firstInstance;
-      firstInstance += batch.instances.size();
-      if (buffers.indexCount == 0) continue;
-
-      GLuint texture =
-          batch.key.texture >= 0 ? textureNames[static_cast<std::size_t>(batch.key.texture)] : 0;
-      const SurfaceProgram& program = texture ? textured : plain;
-      if (current != &program) {
-        current = &program;
-        SetCommonUniforms(program, setup);
-        glUniform1i(program.blended, blendedPass ? 1 : 0);
-      }
-      if (texture) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glUniform1i(program.textureMode, static_cast<int>(batch.key.textureMode));
-        glUniform1i(program.spherical, batch.key.mapping == TextureMapping::Spherical ? 1 : 0);
-        glUniform3fv(program.shapeCenter, 1, glm::value_ptr(buffers.center));
-        glUniform3fv(program.shapeHalf, 1, glm::value_ptr(buffers.halfExtents));
-      }
-      if (blendedPass) {
-        if (batch.key.blending == TBlendingMode::bmAdditive)
-          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else
-          glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      }
-
-      glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
-      glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), Offset(0));
-      glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                            Offset(3 * sizeof(float)));
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indices);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-      const std::size_t base = first * sizeof(InstanceData);
-      for (GLuint column = 0; column < 4; ++column)
-        glVertexAttribPointer(kModel + column, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              Offset(base + column * sizeof(glm::vec4)));
-      glVertexAttribPointer(kDiffuse, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                            Offset(base + offsetof(InstanceData, diffuse)));
-      glVertexAttribPointer(kAmbient, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                            Offset(base + offsetof(InstanceData, ambient)));
-      glVertexAttribPointer(kEmission, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                            Offset(base + offsetof(InstanceData, emission)));
-      glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, Offset(0),
-                              static_cast<GLsizei>(batch.instances.size()));
-      NoteVariant(&program, Layout::Instanced, BlendOf(batch.key.blending, blendedPass));
-      ++last.drawCalls;
     }
     return firstInstance;
   }
 
-  // A merged batch: world vertices with their colours, the model matrix the identity.
-  void DrawMerged(const SurfaceBatch& batch, Blend blend) {
-    for (std::size_t chunk = 0, chunks = MergedBatchCache::Chunks(batch); chunk < chunks; ++chunk)
-      DrawMergedChunk(merged.Get(batch, chunk, frame), blend);
+  // count objects of a batch, by instancing its shape, their data in the instance buffer from
+  // first on.
+  void DrawInstanced(const SurfaceBatch& batch, std::size_t first, std::size_t count,
+                     bool blendedPass, const FrameSetup& setup, const SurfaceProgram*& current) {
+    const ShapeBufferCache::Buffers& buffers = shapes.Get(batch.mesh, frame);
+    if (buffers.indexCount == 0 || count == 0) return;
+
+    GLuint texture =
+        batch.key.texture >= 0 ? textureNames[static_cast<std::size_t>(batch.key.texture)] : 0;
+    const SurfaceProgram& program = texture ? textured : plain;
+    if (current != &program) {
+      current = &program;
+      SetCommonUniforms(program, setup);
+      glUniform1i(program.blended, blendedPass ? 1 : 0);
+    }
+    if (texture) {
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glUniform1i(program.textureMode, static_cast<int>(batch.key.textureMode));
+      glUniform1i(program.spherical, batch.key.mapping == TextureMapping::Spherical ? 1 : 0);
+      glUniform3fv(program.shapeCenter, 1, glm::value_ptr(buffers.center));
+      glUniform3fv(program.shapeHalf, 1, glm::value_ptr(buffers.halfExtents));
+    }
+    if (blendedPass) {
+      if (batch.key.blending == TBlendingMode::bmAdditive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.vertices);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), Offset(0));
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          Offset(3 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indices);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const std::size_t base = first * sizeof(InstanceData);
+    for (GLuint column = 0; column < 4; ++column)
+      glVertexAttribPointer(kModel + column, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            Offset(base + column * sizeof(glm::vec4)));
+    glVertexAttribPointer(kDiffuse, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          Offset(base + offsetof(InstanceData, diffuse)));
+    glVertexAttribPointer(kAmbient, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          Offset(base + offsetof(InstanceData, ambient)));
+    glVertexAttribPointer(kEmission, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          Offset(base + offsetof(InstanceData, emission)));
+    glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, Offset(0),
+                            static_cast<GLsizei>(count));
+    NoteVariant(&program, Layout::Instanced, BlendOf(batch.key.blending, blendedPass));
+    ++last.drawCalls;
   }
 
+  // A merged chunk: world vertices with their colours, the model matrix the identity.
   void DrawMergedChunk(const MergedBatchCache::Buffers& buffers, Blend blend) {
     if (buffers.indexCount == 0) return;
     using Vertex = MergedBatchCache::Vertex;
@@ -311,11 +328,41 @@ struct Renderer::Impl {
     EnableInstanceArrays(true);
   }
 
+  // Which chunks of merged batches are drawn from instances this picture: with merging later,
+  // those not merged yet.
+  void PlanMerges(const DrawList& drawn) {
+    mergePlan.clear();
+    for (const SurfaceBatch& batch : drawn.opaque) {
+      if (!MergedBatchCache::Merges(batch)) continue;
+      for (std::size_t chunk = 0, chunks = MergedBatchCache::Chunks(batch); chunk < chunks; ++chunk)
+        mergePlan.push_back(mergeLater && merged.IsNew(batch, chunk));
+    }
+    mergesWaiting = std::find(mergePlan.begin(), mergePlan.end(), true) != mergePlan.end();
+  }
+
+  // The instances drawn by instancing, in the order DrawBatches draws them.
+  template <typename Visit>
+  void ForEachInstanced(const DrawList& drawn, Visit visit) const {
+    std::size_t planned = 0;
+    for (const auto* batches : {&drawn.opaque, &drawn.blended}) {
+      for (const SurfaceBatch& batch : *batches) {
+        if (!MergedBatchCache::Merges(batch)) {
+          visit(batch.instances.data(), batch.instances.size());
+          continue;
+        }
+        for (std::size_t chunk = 0, chunks = MergedBatchCache::Chunks(batch); chunk < chunks;
+             ++chunk) {
+          if (!mergePlan[planned++]) continue;
+          const MergedBatchCache::Range range = MergedBatchCache::ChunkRange(batch, chunk);
+          visit(batch.instances.data() + range.first, range.count);
+        }
+      }
+    }
+  }
+
   void UploadInstances(const DrawList& drawn) {
     std::size_t total = 0;
-    for (const auto* batches : {&drawn.opaque, &drawn.blended})
-      for (const SurfaceBatch& batch : *batches)
-        if (!MergedBatchCache::Merges(batch)) total += batch.instances.size();
+    ForEachInstanced(drawn, [&](const InstanceData*, std::size_t count) { total += count; });
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     // The store is kept and only grows: a fresh one each frame costs page faults in software
     // drivers.
@@ -326,15 +373,28 @@ struct Renderer::Impl {
                    GL_STREAM_DRAW);
     }
     std::size_t offset = 0;
-    for (const auto* batches : {&drawn.opaque, &drawn.blended}) {
-      for (const SurfaceBatch& batch : *batches) {
-        if (MergedBatchCache::Merges(batch)) continue;
-        const std::size_t bytes = batch.instances.size() * sizeof(InstanceData);
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset),
-                        static_cast<GLsizeiptr>(bytes), batch.instances.data());
-        offset += bytes;
+    ForEachInstanced(drawn, [&](const InstanceData* data, std::size_t count) {
+      const std::size_t bytes = count * sizeof(InstanceData);
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset),
+                      static_cast<GLsizeiptr>(bytes), data);
+      offset += bytes;
+    });
+  }
+
+  // Merges one chunk the last picture drew from instances; false when none waits any more.
+  bool MergeNext() {
+    for (const SurfaceBatch& batch : list.opaque) {
+      if (!MergedBatchCache::Merges(batch)) continue;
+      for (std::size_t chunk = 0, chunks = MergedBatchCache::Chunks(batch); chunk < chunks;
+           ++chunk) {
+        if (!merged.IsNew(batch, chunk)) continue;
+        merged.Get(batch, chunk, frame);
+        return true;
       }
     }
+    mergesWaiting = false;
+    for (auto& batch : list.opaque) batch.mesh.reset();
+    return false;
   }
 
   // Draws a collected list into the bound framebuffer, background first.
@@ -362,6 +422,7 @@ struct Renderer::Impl {
     EnableInstanceArrays(true);
     glActiveTexture(GL_TEXTURE0);
 
+    PlanMerges(drawn);
     UploadInstances(drawn);
     std::size_t next = DrawBatches(drawn.opaque, 0, false, setup);
     DrawLines(setup, drawn);
@@ -422,6 +483,8 @@ struct Renderer::Impl {
     RenderOptions options;
     FrameSetup setup{glm::mat4(1.0f), glm::mat4(1.0f), glm::vec4(0, 0, 1, 0), glm::vec4(0, 0, 0, 1),
                      &options};
+    // Every way is drawn now, the merged one too.
+    const bool later = std::exchange(mergeLater, false);
     constexpr int kSize = 4;
     // The views draw with depth and stencil, offscreen pictures with depth alone; drivers build
     // separately for each.
@@ -450,6 +513,8 @@ struct Renderer::Impl {
       glDeleteRenderbuffers(2, renderbuffers);
     }
 
+    mergeLater = later;
+    mergesWaiting = false;
     // Nothing of the warm-up is kept or counted.
     textureNames.clear();
     textures.Clear();
@@ -491,7 +556,9 @@ struct Renderer::Impl {
 
     last.instances = list.InstanceCount();
     last.lineVertices = list.lines.size();
-    for (auto& batch : list.opaque) batch.mesh.reset();
+    // The shapes stay held while chunks wait for their merge.
+    if (!mergesWaiting)
+      for (auto& batch : list.opaque) batch.mesh.reset();
     list.blended.clear();
     shapes.Sweep(frame, kKeepFrames);
     merged.Sweep(frame, kKeepFrames);
@@ -513,6 +580,18 @@ void Renderer::SetImageLoader(ImageLoader* images) {
 
 void Renderer::WarmUp() {
   impl_->WarmUp();
+}
+
+void Renderer::SetMergeLater(bool later) {
+  impl_->mergeLater = later;
+}
+
+bool Renderer::MergesWaiting() const {
+  return impl_->mergesWaiting;
+}
+
+bool Renderer::MergeNext() {
+  return impl_->MergeNext();
 }
 
 void Renderer::Render(const TGLBaseSceneObject& sceneRoot, const TGLCamera& camera, int width,

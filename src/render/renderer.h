@@ -41,6 +41,16 @@ class Renderer {
   // before is bound again.
   void WarmUp();
 
+  // For views that draw again soon: chunks of many small objects merged for the first time (a
+  // world just opened, objects added) are drawn from instances at once and merged afterwards by
+  // MergeNext, so that the first picture of a large world does not wait for the merge. Off by
+  // default: every picture merges what it draws.
+  void SetMergeLater(bool later);
+  // Whether the last picture left chunks to merge.
+  bool MergesWaiting() const;
+  // Merges one chunk the last picture drew from instances, with a context of the share group
+  // current; false when none waited.
+  bool MergeNext();
   // Draws the visible part of the tree under sceneRoot as the camera sees it in a viewport of
   // width x height pixels (the whole bound framebuffer), background first.
   void Render(const TGLBaseSceneObject& sceneRoot, const TGLCamera& camera, int width, int height,

@@ -121,6 +121,24 @@ void ViewWindows::PictureDrawn(SceneViewer& viewer) {
     PerspectiveDone();
   else if (!warmedUp_ && !perspectiveOwed_)  // no perspective view on show
     QTimer::singleShot(0, &context_, [this, kind = viewer.Kind()] { WarmUp(kind); });
+  Renderer* renderer = renderers_.Get();
+  if (renderer && renderer->MergesWaiting() && !std::exchange(mergeQueued_, true))
+    QTimer::singleShot(0, &context_, [this] { MergeLater(); });
+}
+
+void ViewWindows::MergeLater() {
+  mergeQueued_ = false;
+  Renderer* renderer = renderers_.Get();
+  if (!renderer) return;
+  for (auto& view : views_) {
+    if (!view || !view->Viewer().context()) continue;
+    view->Viewer().makeCurrent();
+    const bool merged = renderer->MergeNext();
+    view->Viewer().doneCurrent();
+    if (merged && !std::exchange(mergeQueued_, true))
+      QTimer::singleShot(0, &context_, [this] { MergeLater(); });
+    return;
+  }
 }
 
 void ViewWindows::PerspectiveDone() {

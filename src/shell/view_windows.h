@@ -81,6 +81,9 @@ class ViewWindows final : public ViewHost {
   // The renderer builds every way it draws, in the context of the view of `kind` (once, after
   // the first picture).
   void WarmUp(ViewKind kind);
+  // Chunks a picture drew unmerged are merged one per turn of the event loop, in the context of
+  // a view that has drawn.
+  void MergeLater();
 
   EditorSession& session_;
   MainWindowHost& window_;
@@ -93,6 +96,7 @@ class ViewWindows final : public ViewHost {
   // what runs after it.
   bool perspectiveOwed_ = false;
   bool warmedUp_ = false;
+  bool mergeQueued_ = false;
   std::array<bool, 5> waiting_{};
   std::vector<std::function<void()>> afterPerspective_;
   // A perspective view that cannot draw (hidden behind the screen's edge, its window not

@@ -63,6 +63,8 @@ Renderer* SharedRenderer::Get() {
     tried_ = true;
     try {
       renderer_ = std::make_unique<Renderer>(&images_);
+      // The views draw again soon: a large world's first picture need not wait for its merge.
+      renderer_->SetMergeLater(true);
     } catch (const RenderError& error) {
       failure_ = error.what();
     }

@@ -51,6 +51,12 @@ NameIndex::NameIndex(const TGLBaseSceneObject& root) : root_(&root) {
   for (const auto& child : root.Children()) AddSubtree(*child);
 }
 
+void NameIndex::Clear() {
+  slots_ = {};
+  used_ = 0;
+  counters_.clear();
+}
+
 std::string NameIndex::Key(std::string_view name) {
   return AsciiLowered(name);
 }

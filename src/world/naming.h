@@ -37,6 +37,8 @@ class NameIndex {
   void AddSubtree(const TGLBaseSceneObject& object);
   void RemoveSubtree(const TGLBaseSceneObject& object);
 
+  // Forgets every name (the root stays).
+  void Clear();
   // Room for this many names in all, so a known number of additions never regrows the table.
   void Reserve(std::size_t names) { Grow(names); }
   // Distinct names counted.

@@ -444,6 +444,69 @@ TEST_F(SceneRender, ALargeBatchIsMergedInChunksAndAMoveMakesOnlyItsChunkAgain) {
   EXPECT_TRUE(Near(front(0), 0, 255, 0, 2)) << front(0);
 }
 
+TEST_F(SceneRender, MergedLaterTheFirstPictureDrawsFromInstancesAndTheMergesKeepIt) {
+  // 12,000 touching cubes, two chunks' worth, each half its own colour.
+  constexpr int kColumns = 120, kCount = 12000;
+  std::vector<TGLCube*> cubes;
+  for (int i = 0; i < kCount; ++i) {
+    auto& cube = AddCube({0, 0, 0, 1});
+    cube.Position.SetPoint(static_cast<float>(i % kColumns) - 59.5f,
+                           static_cast<float>(i / kColumns) - 49.5f, 0);
+    cube.Material.FrontProperties.Emission =
+        i < kCount / 2 ? glm::vec4(0, 1, 0, 1) : glm::vec4(1, 0, 1, 1);
+    cubes.push_back(&cube);
+  }
+  auto& camera = scene.GLCamera_Perspective();
+  camera.Position.SetPoint(0, 0, 260);
+  RenderOptions options = Flat();
+  options.fog = false;
+  auto front = [&](int i) {
+    return AtWorld(camera, glm::vec3(cubes[static_cast<std::size_t>(i)]->Position.AsAffine()) +
+                               glm::vec3(0, 0, 0.5f));
+  };
+  const int samples[] = {0,          kColumns - 1,      kCount / 2 - 1,
+                         kCount / 2, kCount - kColumns, kCount - 1};
+  auto expectColours = [&](const char* when) {
+    for (int i : samples) {
+      const bool green = i < kCount / 2;
+      EXPECT_TRUE(Near(front(i), green ? 0 : 255, green ? 255 : 0, green ? 0 : 255, 2))
+          << when << ", cube " << i << ": " << front(i);
+    }
+  };
+
+  renderer_->SetMergeLater(true);
+  const auto before = renderer_->Stats().mergedRebuilds;
+  DrawPerspective(options);
+  const auto first = renderer_->Stats();
+  EXPECT_EQ(first.mergedRebuilds, before) << "the first picture waited for a merge";
+  EXPECT_GT(first.drawCalls, 1u);
+  EXPECT_TRUE(renderer_->MergesWaiting());
+  expectColours("from instances");
+
+  std::size_t merges = 0;
+  while (renderer_->MergeNext()) ++merges;
+  EXPECT_EQ(merges, first.drawCalls);
+  EXPECT_FALSE(renderer_->MergesWaiting());
+  DrawPerspective(options);
+  EXPECT_EQ(renderer_->Stats().mergedRebuilds, before + merges) << "merged again at the picture";
+  EXPECT_EQ(renderer_->Stats().drawCalls, first.drawCalls);
+  expectColours("merged");
+
+  // Objects that moved are merged at once, as before; an added object waits again.
+  cubes.front()->Position.Translate({0, 0, 500});
+  DrawPerspective(options);
+  EXPECT_EQ(renderer_->Stats().mergedRebuilds, before + merges + 1);
+  EXPECT_FALSE(renderer_->MergesWaiting());
+  EXPECT_TRUE(Near(front(0), 0, 0, 255, 0)) << front(0);
+  AddCube({0, 0, 0, 1}).Position.SetPoint(0, 80, 0);
+  DrawPerspective(options);
+  EXPECT_TRUE(renderer_->MergesWaiting());
+  EXPECT_TRUE(Near(front(kCount - 1), 255, 0, 255, 2)) << front(kCount - 1);
+  while (renderer_->MergeNext()) {
+  }
+  renderer_->SetMergeLater(false);
+}
+
 TEST_F(SceneRender, AfterTheWarmUpTheFirstPictureOfEveryMaterialKindBuildsNothing) {
   AddEveryMaterialKind(scene, *loader_);
   RenderOptions options = Perspective();

@@ -182,6 +182,34 @@ TEST_F(WorldFirstPicture, ALargeWorldsChooserFillsAfterThePerspectivePictureInNa
         << "row " << row;
 }
 
+TEST_F(WorldFirstPicture, ALargeWorldIsMergedAfterItsFirstPictureWithoutDrawingItAgain) {
+  WriteUserOptions("0", "");
+  const auto file = WriteCubes("merged.bjt", 3000, [](int i) { return "C" + std::to_string(i); });
+  Start();
+  SceneViewer& perspective = Viewer(ViewKind::kPerspective);
+  ASSERT_TRUE(Wait([&] { return perspective.FramesDrawn() > 0; }));
+  perspective.makeCurrent();
+  Renderer* renderer = window_->Controller().Views().Renderers().Get();
+  perspective.doneCurrent();
+  ASSERT_NE(renderer, nullptr);
+  CountWorldPictures();
+  const auto rebuilds = renderer->Stats().mergedRebuilds;
+  ASSERT_TRUE(window_->Controller().OuvreMonde(file, false));
+  ASSERT_TRUE(Wait([&] { return WorldPictures(ViewKind::kPerspective) > 0; }));
+  // The merge follows in the event loop, and no view draws again for it.
+  ASSERT_TRUE(Wait([&] { return !renderer->MergesWaiting(); }));
+  EXPECT_GT(renderer->Stats().mergedRebuilds, rebuilds);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(WorldPictures(ViewKind::kPerspective), 1);
+  // The next picture draws the merged mesh.
+  const auto merged = renderer->Stats().mergedRebuilds;
+  const int drawn = perspective.FramesDrawn();
+  perspective.update();
+  ASSERT_TRUE(Wait([&] { return perspective.FramesDrawn() > drawn; }));
+  EXPECT_EQ(renderer->Stats().mergedRebuilds, merged);
+  EXPECT_EQ(renderer->Stats().drawCalls, 1u);
+}
+
 TEST_F(WorldFirstPicture, TheViewsDrawEveryKindOfObjectWithoutBuildingAShaderVariant) {
   WriteUserOptions("0", "");
   Start();
