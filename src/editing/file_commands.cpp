@@ -101,7 +101,7 @@ void OpenWorldFile(EditorSession& session, const std::filesystem::path& file, Di
     }
     EmptyWorld(session);
     // All at once: taking the first child each time moves every other one, a square cost.
-    for (ObjectPtr& child : root->DetachAll()) Write(session).World().AddChild(std::move(child));
+    Write(session).World().AppendChildren(root->DetachAll());
     TObjAnimations& model = Write(session).Animations();
     model.Animations = std::move(read.Animations);
     model.Base = std::move(read.Base);

@@ -76,17 +76,19 @@ std::string ReadFileStart(const std::filesystem::path& file,
 
 // Objects in post-order, children from the last to the first, collected before any change.
 void PostOrder(TGLBaseSceneObject& object, std::vector<TGLBaseSceneObject*>& out) {
-  std::vector<std::pair<TGLBaseSceneObject*, bool>> stack{{&object, false}};
+  // One entry per level: an object and how many of its children are still to visit, the last
+  // child first.
+  std::vector<std::pair<TGLBaseSceneObject*, std::size_t>> stack{
+      {&object, object.Children().size()}};
   while (!stack.empty()) {
-    auto [o, expanded] = stack.back();
-    stack.pop_back();
-    if (expanded) {
+    auto& [o, left] = stack.back();
+    if (left == 0) {
       out.push_back(o);
+      stack.pop_back();
       continue;
     }
-    stack.push_back({o, true});
-    // Pushed first to last, so the last child is visited first.
-    for (const auto& child : o->Children()) stack.push_back({child.get(), false});
+    TGLBaseSceneObject* child = o->Children()[--left].get();
+    stack.push_back({child, child->Children().size()});  // o and left are not used after this
   }
 }
 
@@ -215,8 +217,8 @@ void OuvreFichier2(NameIndex& index, bool show, WorldAnimations* animations,
       throw FileError(source, "NbObjets is " + std::to_string(count) + " but Objets holds " +
                                   std::to_string(available) + " objects");
     if (converted.converted) {
-      if (converted.errors[at])
-        throw FileError(source, "object " + std::to_string(i + 1) + ": " + *converted.errors[at]);
+      if (const std::string* error = converted.ErrorOf(at))
+        throw FileError(source, "object " + std::to_string(i + 1) + ": " + *error);
       Place(std::move(converted.objects[at]), folder, index, target, context);
       continue;
     }

@@ -1,5 +1,6 @@
 #include "persistence/world_xml_reader.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -104,18 +105,18 @@ class WorldSink : public XmlTreeSink {
   }
 
   void Convert(std::uint32_t root) {
+    const std::size_t entry = reader_ ? out_.objects.size() : out_.records.size();
     try {
       if (reader_)
         out_.objects.push_back(reader_->Read(tree_, root));
       else
         out_.records.push_back(ComponentXmlToRecord(tree_, root));
-      out_.errors.emplace_back();
     } catch (const ConversionError& e) {
       if (reader_)
         out_.objects.emplace_back();
       else
         out_.records.emplace_back();
-      out_.errors.emplace_back(e.what());
+      out_.errors.emplace_back(entry, e.what());
     }
     tree_.Clear();
   }
@@ -131,6 +132,13 @@ class WorldSink : public XmlTreeSink {
 };
 
 }  // namespace
+
+const std::string* WorldXmlObjects::ErrorOf(std::size_t entry) const {
+  const auto it =
+      std::lower_bound(errors.begin(), errors.end(), entry,
+                       [](const auto& error, std::size_t at) { return error.first < at; });
+  return it != errors.end() && it->first == entry ? &it->second : nullptr;
+}
 
 WorldXmlObjects LoadWorldXml(const std::filesystem::path& file, TGmXML& document,
                              const ClassRegistry* classes) {

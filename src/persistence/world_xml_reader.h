@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "persistence/xml_document.h"
@@ -21,7 +22,11 @@ struct WorldXmlObjects {
   // the object, none when the reader rejects it), or the conversion error.
   std::vector<ComponentRecord> records;
   std::vector<ObjectPtr> objects;
-  std::vector<std::optional<std::string>> errors;
+  // The conversion errors, by entry in increasing order: a world of many objects has few or none.
+  std::vector<std::pair<std::size_t, std::string>> errors;
+
+  // The conversion error of an entry, none when it converted.
+  const std::string* ErrorOf(std::size_t entry) const;
 };
 
 // Reads a world file into the document as TGmXML::LoadFromFile does, except that the children

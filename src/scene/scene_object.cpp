@@ -148,6 +148,16 @@ std::vector<ObjectPtr> TGLBaseSceneObject::DetachAll() {
   return std::exchange(children_, {});
 }
 
+void TGLBaseSceneObject::AppendChildren(std::vector<ObjectPtr> children) {
+  for (ObjectPtr& child : children) child->parent_ = this;
+  if (children_.empty()) {
+    children_ = std::move(children);
+    return;
+  }
+  children_.insert(children_.end(), std::make_move_iterator(children.begin()),
+                   std::make_move_iterator(children.end()));
+}
+
 TGLBaseSceneObject& TGLBaseSceneObject::InsertChild(ObjectPtr child, int index) {
   child->parent_ = this;
   const auto place =

@@ -79,6 +79,8 @@ class TGLBaseSceneObject {
   ObjectPtr Detach();
   // Detaches every child at once, in order, and hands over their ownership.
   std::vector<ObjectPtr> DetachAll();
+  // Appends detached objects last, in order, at once; local transforms kept.
+  void AppendChildren(std::vector<ObjectPtr> children);
   // Inserts an object at a place among the children (clamped to the end); local transform kept.
   TGLBaseSceneObject& InsertChild(ObjectPtr child, int index);
   // Detaches the listed children in one pass over the children, each with the place it had;

@@ -45,7 +45,9 @@ NameIndex::NameIndex(const TGLBaseSceneObject& root) : root_(&root) {
     const TGLBaseSceneObject* o = stack.back();
     stack.pop_back();
     objects += o->Children().size();
-    for (const auto& child : o->Children()) stack.push_back(child.get());
+    // Only objects with children wait on the stack.
+    for (const auto& child : o->Children())
+      if (!child->Children().empty()) stack.push_back(child.get());
   }
   Grow(objects);
   for (const auto& child : root.Children()) AddSubtree(*child);
@@ -174,12 +176,16 @@ void NameIndex::Retaken(std::string_view name) {
 }
 
 void NameIndex::AddSubtree(const TGLBaseSceneObject& object) {
+  Add(object.Name);
   std::vector<const TGLBaseSceneObject*> stack{&object};
   while (!stack.empty()) {
     const TGLBaseSceneObject* o = stack.back();
     stack.pop_back();
-    Add(o->Name);
-    for (const auto& child : o->Children()) stack.push_back(child.get());
+    // Only objects with children wait on the stack.
+    for (const auto& child : o->Children()) {
+      Add(child->Name);
+      if (!child->Children().empty()) stack.push_back(child.get());
+    }
   }
 }
 

@@ -59,7 +59,8 @@ Converted ThroughReader(const std::filesystem::path& file, TGmXML& document) {
   }
   Converted out;
   out.records = objects.records;
-  for (const auto& e : objects.errors) out.errors.push_back(e.value_or(""));
+  out.errors.resize(out.records.size());
+  for (const auto& [entry, error] : objects.errors) out.errors.at(entry) = error;
   return out;
 }
 
@@ -186,7 +187,8 @@ TEST(WorldXmlReader, ObjectsMadeDirectlyAreThoseOfTheRecords) {
   std::size_t made = 0;
   for (std::size_t i = 0; i < std::size(objects); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(actual.errors[i].value_or(""), expected.errors[i]);
+    const std::string* error = actual.ErrorOf(i);
+    EXPECT_EQ(error ? *error : "", expected.errors[i]);
     if (!expected.errors[i].empty()) {
       EXPECT_EQ(actual.objects[i], nullptr);
       continue;
