@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <epoxy/gl.h>
+#include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "render/draw_list.h"
@@ -18,6 +19,7 @@
 #include "render/shaders.h"
 #include "render/shape_buffers.h"
 #include "render/texture_cache.h"
+#include "render/view_frustum.h"
 #include "scene/camera.h"
 
 namespace zelmor {
@@ -140,7 +142,10 @@ struct Renderer::Impl {
   Statistics last;
   bool mergeLater = false;
   bool mergesWaiting = false;
-  std::vector<bool> mergePlan;  // per chunk of the merged batches drawn: from instances
+  std::vector<bool> mergePlan;        // per chunk of the merged batches drawn: from instances
+  std::vector<InstanceData> visible;  // this frame's instance buffer
+  std::vector<std::size_t> instancedCounts;  // per instanced draw, in drawing order
+  std::size_t nextCount = 0;
 
   Impl() {
     GLuint names[2];
@@ -208,15 +213,16 @@ struct Renderer::Impl {
     std::size_t planned = 0;
     for (const SurfaceBatch& batch : batches) {
       if (!MergedBatchCache::Merges(batch)) {
-        DrawInstanced(batch, firstInstance, batch.instances.size(), blendedPass, setup, current);
-        firstInstance += batch.instances.size();
+        const std::size_t count = instancedCounts[nextCount++];
+        DrawInstanced(batch, firstInstance, count, blendedPass, setup, current);
+        firstInstance += count;
         continue;
       }
       const Blend blend = BlendOf(batch.key.blending, blendedPass);
       for (std::size_t chunk = 0, chunks = MergedBatchCache::Chunks(batch); chunk < chunks;
            ++chunk) {
         if (mergePlan[planned++]) {
-          const std::size_t count = MergedBatchCache::ChunkRange(batch, chunk).count;
+          const std::size_t count = instancedCounts[nextCount++];
           DrawInstanced(batch, firstInstance, count, blendedPass, setup, current);
           firstInstance += count;
           continue;
@@ -347,38 +353,51 @@ struct Renderer::Impl {
     for (const auto* batches : {&drawn.opaque, &drawn.blended}) {
       for (const SurfaceBatch& batch : *batches) {
         if (!MergedBatchCache::Merges(batch)) {
-          visit(batch.instances.data(), batch.instances.size());
+          visit(batch, batch.instances.data(), batch.instances.size());
           continue;
         }
         for (std::size_t chunk = 0, chunks = MergedBatchCache::Chunks(batch); chunk < chunks;
              ++chunk) {
           if (!mergePlan[planned++]) continue;
           const MergedBatchCache::Range range = MergedBatchCache::ChunkRange(batch, chunk);
-          visit(batch.instances.data() + range.first, range.count);
+          visit(batch, batch.instances.data() + range.first, range.count);
         }
       }
     }
   }
 
-  void UploadInstances(const DrawList& drawn) {
-    std::size_t total = 0;
-    ForEachInstanced(drawn, [&](const InstanceData*, std::size_t count) { total += count; });
+  // The instances of the objects the view may show, into the instance buffer; how many of each
+  // range DrawBatches draws go to instancedCounts. Merged batches are drawn whole, so that a
+  // moving camera never makes them again.
+  void UploadInstances(const DrawList& drawn, const FrameSetup& setup) {
+    const ViewFrustum frustum(setup.viewProjection);
+    visible.clear();
+    instancedCounts.clear();
+    nextCount = 0;
+    ForEachInstanced(drawn,
+                     [&](const SurfaceBatch& batch, const InstanceData* data, std::size_t count) {
+                       const ShapeBufferCache::Buffers& shape = shapes.Get(batch.mesh, frame);
+                       const float radius = glm::length(shape.halfExtents);
+                       const std::size_t before = visible.size();
+                       for (const InstanceData* it = data; it != data + count; ++it)
+                         if (frustum.MayShow(it->model, shape.center, radius))
+                           visible.push_back(*it);
+                       instancedCounts.push_back(visible.size() - before);
+                       last.instancesLeftOut += count - (visible.size() - before);
+                     });
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     // The store is kept and only grows: a fresh one each frame costs page faults in software
     // drivers.
-    if (total > instanceCapacity) {
-      instanceCapacity = std::max<std::size_t>(total, instanceCapacity * 2);
+    if (visible.size() > instanceCapacity) {
+      instanceCapacity = std::max<std::size_t>(visible.size(), instanceCapacity * 2);
       glBufferData(GL_ARRAY_BUFFER,
                    static_cast<GLsizeiptr>(instanceCapacity * sizeof(InstanceData)), nullptr,
                    GL_STREAM_DRAW);
     }
-    std::size_t offset = 0;
-    ForEachInstanced(drawn, [&](const InstanceData* data, std::size_t count) {
-      const std::size_t bytes = count * sizeof(InstanceData);
-      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset),
-                      static_cast<GLsizeiptr>(bytes), data);
-      offset += bytes;
-    });
+    if (!visible.empty())
+      glBufferSubData(GL_ARRAY_BUFFER, 0,
+                      static_cast<GLsizeiptr>(visible.size() * sizeof(InstanceData)),
+                      visible.data());
   }
 
   // Merges one chunk the last picture drew from instances; false when none waits any more.
@@ -423,7 +442,7 @@ struct Renderer::Impl {
     glActiveTexture(GL_TEXTURE0);
 
     PlanMerges(drawn);
-    UploadInstances(drawn);
+    UploadInstances(drawn, setup);
     std::size_t next = DrawBatches(drawn.opaque, 0, false, setup);
     DrawLines(setup, drawn);
     if (!drawn.blended.empty()) {

@@ -68,6 +68,8 @@ class Renderer {
     std::size_t textures = 0;      // pictures held, readable or not
     std::size_t drawCalls = 0;     // surface draw calls of the last frame
     std::size_t instances = 0;     // objects drawn in the last frame
+    // Objects of the last frame left out of instanced draws, as wholly outside the view.
+    std::size_t instancesLeftOut = 0;
     std::size_t lineVertices = 0;  // grid and axis line ends of the last frame
     // Times a batch of many equal shapes was moved into world coordinates on the CPU again
     // (its objects moved or changed colour), since construction.

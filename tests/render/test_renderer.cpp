@@ -444,6 +444,45 @@ TEST_F(SceneRender, ALargeBatchIsMergedInChunksAndAMoveMakesOnlyItsChunkAgain) {
   EXPECT_TRUE(Near(front(0), 0, 255, 0, 2)) << front(0);
 }
 
+TEST_F(SceneRender, ObjectsWhollyOutsideTheViewAreLeftOutAndThoseReachingIntoItAreDrawn) {
+  auto& camera = scene.GLCamera_Perspective();
+  camera.Position.SetPoint(0, 0, 20);
+  RenderOptions options = Flat();
+  options.fog = false;
+  auto glowing = [&](float x, float y, float z) -> TGLCube& {
+    auto& cube = AddCube({0, 0, 0, 1});
+    cube.Position.SetPoint(x, y, z);
+    cube.Material.FrontProperties.Emission = {1, 1, 0, 1};
+    return cube;
+  };
+  for (int i = 0; i < 5; ++i) glowing(static_cast<float>(i - 2) * 2, 0, 0);
+  for (int i = 0; i < 10; ++i) glowing(static_cast<float>(i), 0, 40);  // behind the camera
+  glowing(0, 500, 0);                                                  // far above the view
+  // Centred far right of the view, long enough to reach into it; turned, so only its matrix
+  // tells how far it reaches.
+  auto& beam = glowing(55, -4, 0);
+  beam.Scale.SetVector({1, 1, 100, 0});
+  beam.SetTurnAngle(90);
+  // Around the camera: the camera is inside it, every plane cuts it.
+  auto& room = glowing(0, 0, 20);
+  room.Scale.SetVector({200, 200, 200, 0});
+  room.Material.FrontProperties.Emission = {0, 0, 1, 1};
+  room.Material.FrontProperties.Diffuse = {0, 0, 1, 1};
+
+  DrawPerspective(options);
+  EXPECT_EQ(renderer_->Stats().instancesLeftOut, 11u);
+  for (int i = 0; i < 5; ++i) {
+    const glm::vec3 front(static_cast<float>(i - 2) * 2, 0, 0.5f);
+    EXPECT_TRUE(Near(AtWorld(camera, front), 255, 255, 0, 2))
+        << i << ": " << AtWorld(camera, front);
+  }
+  // The beam's part inside the view, near its left end.
+  EXPECT_TRUE(Near(AtWorld(camera, {6, -4, 0.5f}), 255, 255, 0, 2))
+      << AtWorld(camera, {6, -4, 0.5f});
+  // Between the cubes, the inside of the room.
+  EXPECT_TRUE(Near(AtWorld(camera, {1, 2, 0}), 0, 0, 255, 2)) << AtWorld(camera, {1, 2, 0});
+}
+
 TEST_F(SceneRender, MergedLaterTheFirstPictureDrawsFromInstancesAndTheMergesKeepIt) {
   // 12,000 touching cubes, two chunks' worth, each half its own colour.
   constexpr int kColumns = 120, kCount = 12000;
