@@ -15,8 +15,9 @@ class TGLCamera;
 // context: a Qt view's or an offscreen one. This header pulls in no OpenGL header, so it mixes
 // with any toolkit's.
 //
-// Objects of equal shape and look are drawn together: a few by instancing the shape's buffers,
-// many small ones as one mesh merged on the CPU and kept while they stay still.
+// Objects of equal shape and look are drawn together: a few by instancing the shape's buffers
+// (those wholly outside the view left out), many small ones as one mesh merged on the CPU and
+// kept while they stay still.
 //
 // The renderer's shaders, shape buffers and textures may be shared by every context of one share
 // group; it keeps no per-context object between frames (its vertex array is made per frame), so
