@@ -1,22 +1,19 @@
 #include "base/file_bytes.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
+#include <string>
 
 #include "base/file_error.h"
 
 namespace zelmor {
 
 namespace {
-
-// Below this a read costs less than setting up a mapping.
-constexpr std::size_t kMapFrom = 256 * 1024;
 
 std::string Fault(std::string_view what) {
   return std::string(what) + ": " + std::strerror(errno);
@@ -39,49 +36,28 @@ FileBytes::FileBytes(const std::filesystem::path& file) {
   const Descriptor in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
   if (in.fd < 0) throw FileError(file.string(), Fault("cannot be opened"));
   struct stat info {};
-  if (::fstat(in.fd, &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::size_t>(info.st_size) >= kMapFrom) {
-    const auto size = static_cast<std::size_t>(info.st_size);
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, in.fd, 0);
-    if (map != MAP_FAILED) {
-      ::madvise(map, size, MADV_SEQUENTIAL);
-      map_ = map;
-      mapped_ = size;
-      view_ = std::string_view(static_cast<const char*>(map), size);
-      return;
-    }
-  }
-  // One read of the size the file has; a file that grew meanwhile (or has no size) is read on
-  // to its end.
-  std::size_t used = 0;
-  std::size_t chunk = S_ISREG(info.st_mode) && info.st_size > 0
-                          ? static_cast<std::size_t>(info.st_size) + 1
-                          : std::size_t{64} * 1024;
+  // Room for the size the file has and one byte more, to see its end in the first read; a file
+  // that grew meanwhile (or has no size, as a pipe) is read on to its end.
+  std::size_t capacity = ::fstat(in.fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+                             ? static_cast<std::size_t>(info.st_size) + 1
+                             : std::size_t{64} * 1024;
+  bytes_ = std::make_unique_for_overwrite<char[]>(capacity);
   for (;;) {
-    read_.resize(used + chunk);
-    const ssize_t got = ::read(in.fd, read_.data() + used, chunk);
+    if (size_ == capacity) {
+      const std::size_t larger = capacity * 2;
+      auto grown = std::make_unique_for_overwrite<char[]>(larger);
+      std::copy_n(bytes_.get(), size_, grown.get());
+      bytes_ = std::move(grown);
+      capacity = larger;
+    }
+    const ssize_t got = ::read(in.fd, bytes_.get() + size_, capacity - size_);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw FileError(file.string(), Fault("cannot be read"));
     }
     if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-    if (static_cast<std::size_t>(got) == chunk && chunk < std::size_t{16} << 20) chunk *= 2;
+    size_ += static_cast<std::size_t>(got);
   }
-  read_.resize(used);
-  view_ = read_;
-}
-
-FileBytes::FileBytes(FileBytes&& other) noexcept
-    : map_(std::exchange(other.map_, nullptr)),
-      mapped_(std::exchange(other.mapped_, 0)),
-      read_(std::move(other.read_)),
-      view_(map_ ? std::exchange(other.view_, {}) : std::string_view(read_)) {
-  other.view_ = {};
-}
-
-FileBytes::~FileBytes() {
-  if (map_) ::munmap(map_, mapped_);
 }
 
 }  // namespace zelmor

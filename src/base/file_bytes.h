@@ -2,32 +2,25 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <string>
+#include <memory>
 #include <string_view>
 
 namespace zelmor {
 
-// The whole content of a file, read-only. A large regular file is mapped rather than copied:
-// its pages come from the system's file cache, many to a fault, where a copy would fault in
-// every page of fresh memory (a world of 100,000 objects is 16 MB of text). Other files are read.
+// The whole content of a file, read-only, read in one go into storage that is not cleared
+// first: clearing a large buffer only to overwrite it touches every page twice, and in a fresh
+// process each first touch is a page fault (a world of 100,000 objects is 16 MB of text).
 class FileBytes {
  public:
   // Throws FileError for a folder or a file that cannot be opened or read.
   explicit FileBytes(const std::filesystem::path& file);
-  ~FileBytes();
-  FileBytes(FileBytes&& other) noexcept;
-  FileBytes& operator=(FileBytes&&) = delete;
-  FileBytes(const FileBytes&) = delete;
-  FileBytes& operator=(const FileBytes&) = delete;
 
-  std::string_view View() const { return view_; }
-  bool Empty() const { return view_.empty(); }
+  std::string_view View() const { return {bytes_.get(), size_}; }
+  bool Empty() const { return size_ == 0; }
 
  private:
-  void* map_ = nullptr;
-  std::size_t mapped_ = 0;
-  std::string read_;
-  std::string_view view_;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace zelmor

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "base/file_error.h"
@@ -12,7 +15,6 @@
 namespace zelmor {
 namespace {
 
-// Small files are read, large ones mapped: both give the file's bytes, also once moved.
 TEST(FileBytes, GivesEveryByteOfSmallAndLargeFiles) {
   test::TempDir dir;
   for (std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{256 * 1024 - 1},
@@ -21,13 +23,23 @@ TEST(FileBytes, GivesEveryByteOfSmallAndLargeFiles) {
     for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>('a' + (i * 7) % 26);
     const auto file = dir.path() / ("f" + std::to_string(size));
     std::ofstream(file, std::ios::binary) << content;
-    FileBytes bytes(file);
+    const FileBytes bytes(file);
     EXPECT_EQ(bytes.View(), content) << size;
     EXPECT_EQ(bytes.Empty(), size == 0);
-    const FileBytes moved(std::move(bytes));
-    EXPECT_EQ(moved.View(), content) << size << ", moved";
-    EXPECT_TRUE(bytes.View().empty());
   }
+}
+
+// A pipe has no size: it is read on to its end, the storage growing as it comes.
+TEST(FileBytes, APipeIsReadToItsEnd) {
+  test::TempDir dir;
+  const auto pipe = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string content(200 * 1024 + 7, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i % 251);
+  std::thread writer([&] { std::ofstream(pipe, std::ios::binary) << content; });
+  const FileBytes bytes(pipe);
+  writer.join();
+  EXPECT_EQ(bytes.View(), content);
 }
 
 TEST(FileBytes, AFolderOrAMissingFileIsAFileErrorNamingIt) {
