@@ -35,6 +35,27 @@ class SceneRender : public RenderTest {
     cube.Material.FrontProperties.Diffuse = diffuse;
     return cube;
   }
+  // kWallCubes touching cubes in a kWallColumns-wide rectangle facing the perspective camera,
+  // 260 away: more vertices than one merged chunk holds. Cube i glows emission(i).
+  static constexpr int kWallColumns = 120, kWallCubes = 12000;
+  template <class Emission>
+  std::vector<TGLCube*> AddCubeWall(Emission emission) {
+    std::vector<TGLCube*> cubes;
+    for (int i = 0; i < kWallCubes; ++i) {
+      auto& cube = AddCube({0, 0, 0, 1});
+      cube.Position.SetPoint(static_cast<float>(i % kWallColumns) - 59.5f,
+                             static_cast<float>(i / kWallColumns) - 49.5f, 0);
+      cube.Material.FrontProperties.Emission = emission(i);
+      cubes.push_back(&cube);
+    }
+    scene.GLCamera_Perspective().Position.SetPoint(0, 0, 260);
+    return cubes;
+  }
+  // The pixel in front of a cube's face towards the camera.
+  Pixel FrontOf(const TGLCube& cube) const {
+    return AtWorld(scene.GLCamera_Perspective(),
+                   glm::vec3(cube.Position.AsAffine()) + glm::vec3(0, 0, 0.5f));
+  }
   // A see-through plane facing the camera, unlit so its colour is exact.
   TGLPlane& AddGlass(const glm::vec4& color, float z) {
     auto& plane = scene.World().AddNewChild<TGLPlane>();
@@ -408,24 +429,12 @@ void AddEveryMaterialKind(MainScene& scene, MapImageLoader& loader) {
 }
 
 TEST_F(SceneRender, ALargeBatchIsMergedInChunksAndAMoveMakesOnlyItsChunkAgain) {
-  // 12,000 touching cubes in a 120 x 100 rectangle: more vertices than one chunk holds.
-  constexpr int kColumns = 120, kCount = 12000;
-  std::vector<TGLCube*> cubes;
-  for (int i = 0; i < kCount; ++i) {
-    auto& cube = AddCube({0, 0, 0, 1});
-    cube.Position.SetPoint(static_cast<float>(i % kColumns) - 59.5f,
-                           static_cast<float>(i / kColumns) - 49.5f, 0);
-    cube.Material.FrontProperties.Emission = {0, 1, 0, 1};
-    cubes.push_back(&cube);
-  }
+  constexpr int kColumns = kWallColumns, kCount = kWallCubes;
+  const std::vector<TGLCube*> cubes = AddCubeWall([](int) { return glm::vec4(0, 1, 0, 1); });
   auto& camera = scene.GLCamera_Perspective();
-  camera.Position.SetPoint(0, 0, 260);
   RenderOptions options = Flat();
   options.fog = false;
-  auto front = [&](int i) {
-    return AtWorld(camera, glm::vec3(cubes[static_cast<std::size_t>(i)]->Position.AsAffine()) +
-                               glm::vec3(0, 0, 0.5f));
-  };
+  auto front = [&](int i) { return FrontOf(*cubes[static_cast<std::size_t>(i)]); };
   const auto rebuildsBefore = renderer_->Stats().mergedRebuilds;
   DrawPerspective(options);
   const auto stats = renderer_->Stats();
@@ -484,25 +493,13 @@ TEST_F(SceneRender, ObjectsWhollyOutsideTheViewAreLeftOutAndThoseReachingIntoItA
 }
 
 TEST_F(SceneRender, MergedLaterTheFirstPictureDrawsFromInstancesAndTheMergesKeepIt) {
-  // 12,000 touching cubes, two chunks' worth, each half its own colour.
-  constexpr int kColumns = 120, kCount = 12000;
-  std::vector<TGLCube*> cubes;
-  for (int i = 0; i < kCount; ++i) {
-    auto& cube = AddCube({0, 0, 0, 1});
-    cube.Position.SetPoint(static_cast<float>(i % kColumns) - 59.5f,
-                           static_cast<float>(i / kColumns) - 49.5f, 0);
-    cube.Material.FrontProperties.Emission =
-        i < kCount / 2 ? glm::vec4(0, 1, 0, 1) : glm::vec4(1, 0, 1, 1);
-    cubes.push_back(&cube);
-  }
-  auto& camera = scene.GLCamera_Perspective();
-  camera.Position.SetPoint(0, 0, 260);
+  // Two chunks' worth, each half its own colour.
+  constexpr int kColumns = kWallColumns, kCount = kWallCubes;
+  const std::vector<TGLCube*> cubes = AddCubeWall(
+      [](int i) { return i < kCount / 2 ? glm::vec4(0, 1, 0, 1) : glm::vec4(1, 0, 1, 1); });
   RenderOptions options = Flat();
   options.fog = false;
-  auto front = [&](int i) {
-    return AtWorld(camera, glm::vec3(cubes[static_cast<std::size_t>(i)]->Position.AsAffine()) +
-                               glm::vec3(0, 0, 0.5f));
-  };
+  auto front = [&](int i) { return FrontOf(*cubes[static_cast<std::size_t>(i)]); };
   const int samples[] = {0,          kColumns - 1,      kCount / 2 - 1,
                          kCount / 2, kCount - kColumns, kCount - 1};
   auto expectColours = [&](const char* when) {
